@@ -12,6 +12,13 @@ namespace qm {
 // Keeps one running copy per user. A newly started copy asks the copy that holds the name to
 // quit (the ordinary polite quit: no waiting, no forced kill), logs its process id, and then
 // holds the name itself; so the new copy survives and the old one ends.
+//
+// Copies started at the same moment are kept apart by a per-user lock file beside the name
+// (`lockFilePath`): only its holder asks and takes the name, so two copies never both find the
+// name free. Every copy knows when it was started (the boot clock, then the process id); a copy
+// that holds the name quits only for a copy started after it, and tells an earlier one so, which
+// then quits instead. Whatever the order in which they get the lock, exactly one copy survives:
+// the one started last.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -23,10 +30,24 @@ public:
     explicit SingleInstance(QString serverName = defaultServerName(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    // The lock file of a server name: the name's socket path (in the temporary folder for a bare
+    // name, as QLocalServer places it) + ".lock".
+    static QString lockFilePath(const QString &serverName);
+
     // Asks an older copy to quit, then listens. Never blocks: the result arrives as `ready`. An
     // older copy that does not answer within two seconds keeps the name; it is asked again
     // every two seconds until it lets go.
     void start();
+
+    // When this copy was started, to order it among the others: the boot clock in nanoseconds,
+    // then the process id.
+    struct StartMark
+    {
+        qint64 bootNanoseconds = 0;
+        qint64 pid = 0;
+        auto operator<=>(const StartMark &) const = default;
+    };
+    StartMark startMark() const { return m_started; }
 
     bool isListening() const;
     QString serverName() const { return m_serverName; }
@@ -34,14 +55,20 @@ public:
 Q_SIGNALS:
     // The name is held: this copy now answers quit requests.
     void ready();
-    // A newer copy asked this one to quit; the default reaction quits the application.
+    // A newer copy asked this one to quit, or a newer copy already holds the name; the default
+    // reaction quits the application.
     void quitRequested();
 
 private:
+    void attempt();
+    bool tryLock();
+    void unlock();
     void listen();
     void answer(QLocalSocket *socket);
 
     QString m_serverName;
+    StartMark m_started;
+    int m_lockFile = -1;
     QLocalServer *m_server = nullptr;
     QPointer<QLocalSocket> m_probe;
     bool m_listening = false;
