@@ -1,0 +1,271 @@
+// The time from a click on the tray item to the painted popover, on the main thread, with 30
+// days of records and 40 grown folders, against a plain popup of the same size opened and
+// painted the same way in the same run; and the memory that the first opening adds (resident
+// set before and after). The startup volume and the external volumes answer only after three
+// seconds, as a sleeping disk does: opening must not wait for them.
+//
+// The popover builds its whole content at each opening, so it costs far more than the plain
+// popup; the ratio shows by how much. Target: painted within 100 ms of the click (what a user
+// takes as instant), first and warm opens alike. Prints PASS or FAIL for each; exits 1 only when
+// the popover did not open.
+
+#include "freespace/DiskSpaceMonitor.h"
+#include "model/AppModel.h"
+#include "records/ChildrenStore.h"
+#include "records/Snapshot.h"
+#include "ui/AppWindows.h"
+#include "ui/Popover.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include <QCoroTask>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+using namespace qm;
+
+namespace {
+
+constexpr int warmRounds = 15;
+constexpr double targetMs = 100;
+constexpr int folders = 40;
+constexpr int days = 30;
+constexpr qint64 GB = 1'000'000'000;
+
+// Sets `painted` when the watched window paints.
+class PaintProbe : public QObject
+{
+public:
+    bool painted = false;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+double residentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// Milliseconds from `open()` until `window` has painted.
+double timeToPaint(QWidget *window, PaintProbe &probe, const std::function<void()> &open)
+{
+    probe.painted = false;
+    QElapsedTimer timer;
+    timer.start();
+    open();
+    while (!probe.painted && timer.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (!window->isVisible() || !probe.painted)
+        return -1;
+    return ms;
+}
+
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/state"))));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("org.quillmere.*=false"));
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Calendar calendar;
+    calendar.timeZone = QTimeZone::utc();
+    QList<Snapshot> records;
+    Breakdown breakdown;
+    for (int ago = days - 1; ago >= 0; --ago) {
+        Snapshot snapshot;
+        snapshot.date = calendar.dayKey(now.addDays(-ago));
+        snapshot.free = 300 * GB - (days - ago) * 2 * GB;
+        snapshot.scannedAt = snapshot.date + QStringLiteral("T00:42:05Z");
+        snapshot.durationSeconds = 40;
+        for (int f = 0; f < folders; ++f) {
+            const QString path = QStringLiteral("~/.local/share/app%1").arg(f);
+            snapshot.entries.insert(path, GB + qint64(f + 1) * (days - ago) * 30'000'000);
+            if (ago < 8) {
+                for (int c = 0; c < 6; ++c)
+                    breakdown[snapshot.date][path].insert(QStringLiteral("child%1").arg(c),
+                                                          qint64(c + 1) * (days - ago)
+                                                              * 20'000'000);
+            }
+        }
+        records.append(snapshot);
+    }
+    const QString data = home.filePath(QStringLiteral("data"));
+    if (!writeWhole(data + QStringLiteral("/snapshots.json"), encodeSnapshots(records))
+        || !writeWhole(data + QStringLiteral("/children.json"), encodeBreakdown(breakdown))) {
+        std::fprintf(stderr, "cannot write the records\n");
+        return 1;
+    }
+
+    // After the first reading, the disk and the volumes take three seconds to answer.
+    static std::atomic<bool> slow{false};
+    AppModel::Services services;
+    services.settingsFile = data + QStringLiteral("/settings.json");
+    services.snapshotsFile = data + QStringLiteral("/snapshots.json");
+    services.home = home.path();
+    services.diskSpaceReader = []() -> Result<DiskSpace> {
+        if (slow)
+            QThread::sleep(3);
+        return DiskSpace{240 * GB, 1000 * GB, 0};
+    };
+    services.totalCapacityReader = [] {
+        return std::optional<qint64>(1000 * GB);
+    };
+    services.startFirstScan = [](SnapshotScheduler &) {
+    };
+    services.externalVolumeProbe.list = [] {
+        return QList<ExternalVolumeReader::Probe::Entry>{
+            {QStringLiteral("/media/u/Backup"), QStringLiteral("Backup"), false},
+            {QStringLiteral("/media/u/Camera"), QStringLiteral("Camera"), true}};
+    };
+    services.externalVolumeProbe.space = [](const QString &) -> std::optional<DiskSpace> {
+        QThread::sleep(3);
+        return DiskSpace{100 * GB, 500 * GB, 0};
+    };
+    AppModel model(services);
+    QCoro::waitFor(model.monitor().refresh());
+    slow = true;
+    if (model.records().size() != days) {
+        std::fprintf(stderr, "the records were not read\n");
+        return 1;
+    }
+
+    AppWindows windows(model);
+    Popover *popover = windows.popover();
+    PaintProbe popoverPaint;
+    popover->installEventFilter(&popoverPaint);
+    const QRect item(900, 0, 22, 22);
+    const auto openPopover = [&] {
+        windows.togglePopover(item);
+    };
+
+    // The plain popup: a frameless window of the same width with one label.
+    QWidget plain(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+    auto *layout = new QVBoxLayout(&plain);
+    layout->addWidget(new QLabel(QStringLiteral("Quillmere"), &plain));
+    PaintProbe plainPaint;
+    plain.installEventFilter(&plainPaint);
+    const auto openPlain = [&] {
+        plain.setFixedSize(362, 700);
+        plain.move(700, 22);
+        plain.show();
+    };
+
+    // A throwaway window takes the platform's own first-window costs (fonts, the backing store),
+    // so that neither measured window pays them.
+    {
+        QLabel warmUp(QStringLiteral("warm-up"));
+        PaintProbe warmUpPaint;
+        warmUp.installEventFilter(&warmUpPaint);
+        timeToPaint(&warmUp, warmUpPaint, [&warmUp] { warmUp.show(); });
+    }
+    settle(50);
+    const double plainFirst = timeToPaint(&plain, plainPaint, openPlain);
+    plain.close();
+    settle(50);
+
+    const double before = residentMB();
+    const double first = timeToPaint(popover, popoverPaint, openPopover);
+    settle(50);
+    const double after = residentMB();
+    popover->close();
+    if (first < 0) {
+        std::fprintf(stderr, "the popover did not open\n");
+        return 1;
+    }
+
+    std::vector<double> popoverTimes;
+    std::vector<double> plainTimes;
+    for (int round = 0; round < warmRounds; ++round) {
+        settle(350); // past the guard against reopening by the closing click
+        const bool plainFirstThisRound = round % 2 == 0;
+        for (int which = 0; which < 2; ++which) {
+            if ((which == 0) == plainFirstThisRound) {
+                plainTimes.push_back(timeToPaint(&plain, plainPaint, openPlain));
+                plain.close();
+            } else {
+                popoverTimes.push_back(timeToPaint(popover, popoverPaint, openPopover));
+                popover->close();
+            }
+            settle(20);
+        }
+    }
+    const double warm = median(popoverTimes);
+    const double base = median(plainTimes);
+    const double firstRatio = first / std::max(plainFirst, 0.001);
+    const double warmRatio = warm / std::max(base, 0.001);
+    std::printf(
+        "bench_popover: %d days of records, %d grown folders, slow disk and volumes (3 s)\n",
+        days,
+        folders);
+    std::printf("  first open: popover %.1f ms, plain popup %.1f ms, ratio %.1f  %s\n",
+                first,
+                plainFirst,
+                firstRatio,
+                first <= targetMs ? "PASS" : "FAIL");
+    std::printf(
+        "  warm opens (median of %d): popover %.1f ms, plain popup %.2f ms, ratio %.1f  %s\n",
+        warmRounds,
+        warm,
+        base,
+        warmRatio,
+        warm <= targetMs ? "PASS" : "FAIL");
+    std::printf("  memory added by the first open: %.1f MB (resident %.1f -> %.1f MB)\n",
+                after - before,
+                before,
+                after);
+    return 0;
+}
