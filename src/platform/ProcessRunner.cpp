@@ -1,11 +1,17 @@
 #include "platform/ProcessRunner.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
+
+#include <optional>
 
 #include <algorithm>
 #include <cerrno>
@@ -81,14 +87,14 @@ void lowerPriority(qint64 pid, int niceness)
         group.write(QByteArray::number(theirs));
 }
 
-// One running child with its timers. It lives in the frame of runProcess(), which awaits
-// `done`; everything happens on the thread that called runProcess().
+// One running child with its timers; everything of it happens on the thread it was made on.
 class ProcessRun : public QObject
 {
     Q_OBJECT
 public:
-    explicit ProcessRun(ProcessRequest request)
-        : m_request(std::move(request))
+    explicit ProcessRun(ProcessRequest request, QObject *parent = nullptr)
+        : QObject(parent)
+        , m_request(std::move(request))
     {
         m_limitTimer.setSingleShot(true);
         m_killTimer.setSingleShot(true);
@@ -103,8 +109,8 @@ public:
         connect(&m_process, &QProcess::finished, this, &ProcessRun::processFinished);
     }
 
-    // Only reached with a running child when the awaiting task was dropped: QProcess then kills
-    // the child and reaps it, and its signals must no longer reach this half-destroyed run.
+    // Only reached with a running child when the application ends: QProcess then kills the child
+    // and reaps it, and its signals must no longer reach this half-destroyed run.
     ~ProcessRun() override { m_process.disconnect(this); }
 
     void start()
@@ -237,16 +243,177 @@ private:
     bool m_done = false;
 };
 
+// The thread that starts and watches every child. QProcess suspends the thread that starts a
+// child until the child has called exec (vfork), and on a busy machine that child may wait
+// tens of milliseconds for a processor first: the main thread must never be the one waiting.
+// Reading the child's output happens here too. Made on first use, it kills and reaps the
+// children still running when the application ends.
+class ProcessThread : public QThread
+{
+public:
+    ProcessThread()
+    {
+        setObjectName(QStringLiteral("child processes"));
+        m_runs = new QObject;
+        m_runs->moveToThread(this);
+        start();
+    }
+
+    ~ProcessThread() override;
+
+    // The parent of every run, living on this thread: work for the runs is posted to it.
+    QObject *runs() const { return m_runs; }
+
+private:
+    QObject *m_runs;
+};
+
+// Guards `processThread` and every RunLink's `waiter`.
+QMutex runnerMutex;
+ProcessThread *processThread = nullptr;
+
+ProcessThread::~ProcessThread()
+{
+    {
+        const QMutexLocker lock(&runnerMutex);
+        processThread = nullptr;
+    }
+    QObject *runs = m_runs;
+    QMetaObject::invokeMethod(
+        runs,
+        [runs] {
+            qDeleteAll(runs->findChildren<ProcessRun *>(Qt::FindDirectChildrenOnly));
+            runs->deleteLater();
+        },
+        Qt::BlockingQueuedConnection);
+    quit();
+    wait();
+}
+
+// Ends the thread for children as the application ends, while it still is an application.
+void endRunnerThread()
+{
+    ProcessThread *thread = nullptr;
+    {
+        const QMutexLocker lock(&runnerMutex);
+        thread = processThread;
+    }
+    delete thread;
+}
+
+// The thread for children, made when first asked for on the application's thread; null
+// without an application, or when asked on another thread before it was made.
+ProcessThread *runnerThread()
+{
+    const QMutexLocker lock(&runnerMutex);
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!processThread && application && QThread::currentThread() == application->thread()
+        && !QCoreApplication::closingDown()) {
+        processThread = new ProcessThread;
+        qAddPostRoutine(endRunnerThread);
+    }
+    return processThread;
+}
+
+// Where a run's result is awaited, on the thread that called runProcess().
+class ProcessWaiter : public QObject
+{
+    Q_OBJECT
+public:
+    void finish(ProcessResult result)
+    {
+        m_result = std::move(result);
+        Q_EMIT done();
+    }
+
+    bool isDone() const { return m_result.has_value(); }
+    ProcessResult takeResult() { return std::move(*m_result); }
+
+Q_SIGNALS:
+    void done();
+
+private:
+    std::optional<ProcessResult> m_result;
+};
+
+// What a waiter and its run on the children's thread share.
+struct RunLink
+{
+    // Null once the waiter is gone (its task dropped); guarded by runnerMutex.
+    ProcessWaiter *waiter = nullptr;
+    // Touched only on the children's thread: the run while it exists.
+    ProcessRun *run = nullptr;
+};
+
+// Made on the children's thread: starts the run, and hands its result back to the waiter if
+// there still is one.
+void startRun(ProcessRequest request, const std::shared_ptr<RunLink> &link, QObject *runs)
+{
+    {
+        const QMutexLocker lock(&runnerMutex);
+        if (!link->waiter)
+            return;
+    }
+    auto *run = new ProcessRun(std::move(request), runs);
+    link->run = run;
+    QObject::connect(run, &ProcessRun::done, runs, [run, link] {
+        link->run = nullptr;
+        run->deleteLater();
+        const QMutexLocker lock(&runnerMutex);
+        if (ProcessWaiter *waiter = link->waiter) {
+            QMetaObject::invokeMethod(
+                waiter,
+                [waiter, result = run->takeResult()]() mutable {
+                    waiter->finish(std::move(result));
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    run->start();
+}
+
+// Leaves the run of a wait that ended before its result came (its coroutine destroyed while
+// suspended): the child is killed, and no result comes back.
+void abandonRun(const std::shared_ptr<RunLink> &link)
+{
+    const QMutexLocker lock(&runnerMutex);
+    link->waiter = nullptr;
+    if (processThread) {
+        QMetaObject::invokeMethod(processThread->runs(), [link] {
+            delete link->run;
+            link->run = nullptr;
+        });
+    }
+}
+
 } // namespace
 
 QCoro::Task<ProcessResult> runProcess(ProcessRequest request)
 {
-    ProcessRun run(std::move(request));
-    run.start();
-    // `done` may already have come from within start() (a program that cannot be started).
-    if (!run.isDone())
-        co_await qCoro(&run, &ProcessRun::done);
-    co_return run.takeResult();
+    ProcessThread *thread = runnerThread();
+    if (!thread) {
+        ProcessRun run(std::move(request));
+        run.start();
+        // `done` may already have come from within start() (a program that cannot be started).
+        if (!run.isDone())
+            co_await qCoro(&run, &ProcessRun::done);
+        co_return run.takeResult();
+    }
+
+    ProcessWaiter waiter;
+    const auto link = std::make_shared<RunLink>();
+    link->waiter = &waiter;
+    QObject *runs = thread->runs();
+    QMetaObject::invokeMethod(runs, [request = std::move(request), link, runs]() mutable {
+        startRun(std::move(request), link, runs);
+    });
+    const auto leave = qScopeGuard([&] {
+        if (!waiter.isDone())
+            abandonRun(link);
+    });
+    // The result is posted to this thread, so it cannot come before the wait begins.
+    co_await qCoro(&waiter, &ProcessWaiter::done);
+    co_return waiter.takeResult();
 }
 
 } // namespace qm

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -216,4 +217,54 @@ TEST(ProcessRunnerTest, CancellationKillsTheChildOrPreventsItsStart)
     EXPECT_TRUE(second.cancelled);
     EXPECT_FALSE(second.started());
     EXPECT_FALSE(QFile::exists(pidFile));
+}
+
+// QProcess suspends the thread that starts a child until the child has called exec, and on a
+// busy machine the child may first wait long for a processor: the thread that awaits a run (the
+// main thread, in the program) is never the one that starts the child.
+TEST(ProcessRunnerTest, TheAwaitingThreadNeverStartsTheChild)
+{
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    ProcessRequest request = shell(QStringLiteral("echo $$ > '%1'; exec sleep 30").arg(pidFile));
+    request.cancel = makeCancelToken();
+    QCoro::Task<ProcessResult> task = runProcess(request);
+    ASSERT_TRUE(test::waitUntil([&] { return test::readFile(pidFile).endsWith('\n'); }, 3000));
+    const QByteArray pid = test::readFile(pidFile).trimmed();
+
+    // Each thread lists the children it started.
+    const auto childrenOf = [](const QString &thread) {
+        return test::readFile(QStringLiteral("/proc/self/task/%1/children").arg(thread)).split(' ');
+    };
+    EXPECT_FALSE(childrenOf(QString::number(::gettid())).contains(pid));
+    const QStringList threads
+        = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(std::any_of(threads.cbegin(), threads.cend(), [&](const QString &thread) {
+        return childrenOf(thread).contains(pid);
+    }));
+
+    request.cancel->cancel();
+    EXPECT_TRUE(QCoro::waitFor(task).cancelled);
+}
+
+// A run still awaited when the application ends leaves no child behind.
+TEST(ProcessRunnerTest, NoChildOutlivesTheApplication)
+{
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    QProcess program;
+    program.start(QStringLiteral(QUILLMERE_TEST_HELPERS_BIN_DIR "/helper_platform_child_at_exit"),
+                  {pidFile});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const qint64 quitChild = firstNumber(test::readFile(pidFile));
+    ASSERT_GT(quitChild, 0);
+    // The child's parent is gone, so it is reaped by whoever adopted it; it only has to be
+    // ended (killed), which /proc shows as gone or a zombie.
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const QByteArray stat = test::readFile(QStringLiteral("/proc/%1/stat").arg(quitChild));
+            return stat.isEmpty() || stat.contains(") Z ");
+        },
+        3000));
 }
