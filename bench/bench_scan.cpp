@@ -13,7 +13,9 @@
 // The size scanner alone over the same batch is timed too, to tell the scanner's share from
 // the scheduler's. The process's peak memory (VmHWM, reset before the scans) is reported, and
 // the longest stall of the main thread during the scheduler's scans: a timer that should fire
-// every 5 ms measures the longest gap between its ticks, and how that gap was spent.
+// every 5 ms measures the longest gap between its ticks, and how that gap was spent. The same
+// timer over as long with the event loop idle, right after each of those scans, is the
+// baseline: on a busy machine any program's idle event loop sees gaps of its own.
 // Targets: ratio <= 1.10, peak < 100 MB. Prints PASS or FAIL for each and exits 0 either way;
 // exits 1 only when something broke (a scan that did not measure every folder, a du that
 // failed).
@@ -27,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -308,6 +311,16 @@ double schedulerScan(const Bench &bench, LagProbe *probe = nullptr)
     return seconds;
 }
 
+// The probe over `seconds` with the event loop idle.
+void idleFor(double seconds, LagProbe *probe)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    probe->start();
+    loop.exec();
+    probe->stop();
+}
+
 // The same folders through the size scanner alone, in one batch: what the scheduler adds
 // around its measurements shows as the difference.
 double scannerScan(const Bench &bench)
@@ -397,6 +410,7 @@ int main(int argc, char **argv)
     std::vector<double> direct;
     std::vector<double> scannerOnly;
     LagProbe probe;
+    LagProbe idleProbe;
     for (int round = 0; round < rounds; ++round) {
         // Each goes first every other round, so neither profits from the other's warm-up.
         double s = 0;
@@ -408,8 +422,11 @@ int main(int argc, char **argv)
             d = directScan(bench);
             s = schedulerScan(bench, &probe);
         }
+        if (s < 0 || d < 0)
+            return 1;
+        idleFor(s, &idleProbe);
         const double c = scannerScan(bench);
-        if (s < 0 || d < 0 || c < 0)
+        if (c < 0)
             return 1;
         viaScheduler.push_back(s);
         direct.push_back(d);
@@ -438,6 +455,13 @@ int main(int argc, char **argv)
             std::max(0.0, double(probe.longestMs()) - breakdown->first - breakdown->second),
             probe.longestMajorFaults());
     }
+    std::printf("bench_scan: longest gap of the idle event loop over as long (baseline) %lld ms; "
+                "the scans add %lld ms (target <= 16 ms): %s\n",
+                idleProbe.longestMs(),
+                std::max<qint64>(0, probe.longestMs() - idleProbe.longestMs()),
+                probe.longestMs() <= 16                          ? "PASS"
+                : probe.longestMs() - idleProbe.longestMs() <= 0 ? "PASS against the baseline"
+                                                                 : "FAIL");
     double load[3] = {};
     if (getloadavg(load, 3) == 3)
         std::printf("bench_scan: load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
