@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace qm;
@@ -87,16 +88,30 @@ Resident resident()
     return r;
 }
 
+// Milliseconds of the main thread on a processor.
+double threadCpuMs()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Of the last timeToPaint(): the main thread's own processor time, which other programs on a
+// busy machine do not stretch as they stretch the wall time.
+double lastCpuMs = 0;
+
 // Milliseconds from `open()` until `window` has painted.
 double timeToPaint(QWidget *window, PaintProbe &probe, const std::function<void()> &open)
 {
     probe.painted = false;
     QElapsedTimer timer;
+    const double cpuBefore = threadCpuMs();
     timer.start();
     open();
     while (!probe.painted && timer.elapsed() < 10'000)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    lastCpuMs = threadCpuMs() - cpuBefore;
     if (!window->isVisible() || !probe.painted)
         return -1;
     return ms;
@@ -236,6 +251,10 @@ int main(int argc, char **argv)
 
     const Resident before = resident();
     const double first = timeToPaint(popover, popoverPaint, openPopover);
+    const double firstCpu = lastCpuMs;
+    // For profiling the first open alone (callgrind --toggle-collect=*timeToPaint*).
+    if (qEnvironmentVariableIsSet("BENCH_POPOVER_FIRST_ONLY"))
+        return first < 0 ? 1 : 0;
     settle(50);
     const Resident open = resident();
     popover->close();
@@ -247,6 +266,7 @@ int main(int argc, char **argv)
     }
 
     std::vector<double> popoverTimes;
+    std::vector<double> popoverCpuTimes;
     std::vector<double> plainTimes;
     for (int round = 0; round < warmRounds; ++round) {
         settle(350); // past the guard against reopening by the closing click
@@ -257,6 +277,7 @@ int main(int argc, char **argv)
                 plain.close();
             } else {
                 popoverTimes.push_back(timeToPaint(popover, popoverPaint, openPopover));
+                popoverCpuTimes.push_back(lastCpuMs);
                 popover->close();
             }
             settle(20);
@@ -270,15 +291,19 @@ int main(int argc, char **argv)
         "bench_popover: %d days of records, %d grown folders, slow disk and volumes (3 s)\n",
         days,
         folders);
-    std::printf("  first open: popover %.1f ms, plain popup %.1f ms, ratio %.1f  %s\n",
+    std::printf("  first open: popover %.1f ms (%.1f ms on a processor), plain popup %.1f ms, "
+                "ratio %.1f  %s\n",
                 first,
+                firstCpu,
                 plainFirst,
                 firstRatio,
                 first <= firstTargetMs ? "PASS" : "FAIL");
     std::printf(
-        "  warm opens (median of %d): popover %.1f ms, plain popup %.2f ms, ratio %.1f  %s\n",
+        "  warm opens (median of %d): popover %.1f ms (%.1f ms on a processor), plain popup %.2f "
+        "ms, ratio %.1f  %s\n",
         warmRounds,
         warm,
+        median(popoverCpuTimes),
         base,
         warmRatio,
         warm <= warmTargetMs ? "PASS" : "FAIL");

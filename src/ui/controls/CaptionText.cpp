@@ -1,4 +1,5 @@
 #include "ui/controls/CaptionText.h"
+#include "ui/controls/WrappingLabel.h"
 
 #include "ui/controls/TextContrast.h"
 
@@ -59,9 +60,8 @@ void applyTone(QWidget *widget, TextTone tone)
 
 QLabel *captionLabel(const QString &text, TextTone tone, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new WrappingLabel(text, parent);
     label->setFont(captionFont());
-    label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     applyTone(label, tone);
     return label;

@@ -1,4 +1,5 @@
 #include "ui/controls/ScreenStyle.h"
+#include "ui/controls/WrappingLabel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -55,7 +56,9 @@ void makeSecondary(QWidget *widget)
 
 QLabel *secondaryCaption(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    // Wrapped by the callers whose captions may take several lines.
+    auto *label = new WrappingLabel(text, parent);
+    label->setWordWrap(false);
     makeSecondary(label);
     return label;
 }

@@ -1,6 +1,7 @@
 #include "ui/controls/SymbolIcon.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -121,32 +122,68 @@ void drawSymbol(QPainter &p, Symbol symbol, const QColor &color)
 
 } // namespace
 
+namespace {
+
+// Draws its icon when a size and mode are asked for, and keeps what it drew: a popover row
+// shows one size in one mode, so drawing every size, ratio and mode up front was most of the
+// cost of building the rows.
+class PaintedIconEngine : public QIconEngine
+{
+public:
+    PaintedIconEngine(std::function<void(QPainter &, const QColor &)> draw,
+                      const QColor &color,
+                      const QColor &selectedColor)
+        : m_draw(std::move(draw))
+        , m_color(color)
+        , m_selectedColor(selectedColor)
+    {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        // A button that takes no click must look so in light and dark schemes alike; Qt's own
+        // disabled form of a light symbol stays nearly as bright.
+        constexpr qreal disabledOpacity = 0.4;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (mode == QIcon::Disabled)
+            painter->setOpacity(painter->opacity() * disabledOpacity);
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / 16.0, rect.height() / 16.0);
+        m_draw(*painter, mode == QIcon::Selected ? m_selectedColor : m_color);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const Key key{size.width(), size.height(), mode};
+        if (const auto it = m_drawn.find(key); it != m_drawn.end())
+            return it->second;
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, pixmap.rect(), mode, state);
+        painter.end();
+        m_drawn.emplace(key, pixmap);
+        return pixmap;
+    }
+
+    QIconEngine *clone() const override { return new PaintedIconEngine(*this); }
+
+private:
+    using Key = std::tuple<int, int, QIcon::Mode>;
+    std::function<void(QPainter &, const QColor &)> m_draw;
+    QColor m_color;
+    QColor m_selectedColor;
+    std::map<Key, QPixmap> m_drawn;
+};
+
+} // namespace
+
 QIcon paintedIcon(const std::function<void(QPainter &, const QColor &)> &draw,
                   const QColor &color,
                   const QColor &selectedColor)
 {
-    constexpr qreal disabledOpacity = 0.4;
-    QIcon icon;
-    for (const int scale : {1, 2}) {
-        for (const int size : {16, 32}) {
-            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Selected, QIcon::Disabled}) {
-                QPixmap pixmap(size * scale, size * scale);
-                pixmap.setDevicePixelRatio(scale);
-                pixmap.fill(Qt::transparent);
-                QPainter painter(&pixmap);
-                painter.setRenderHint(QPainter::Antialiasing);
-                // A button that takes no click must look so in light and dark schemes alike;
-                // Qt's own disabled form of a light symbol stays nearly as bright.
-                if (mode == QIcon::Disabled)
-                    painter.setOpacity(disabledOpacity);
-                painter.scale(size / 16.0, size / 16.0);
-                draw(painter, mode == QIcon::Selected ? selectedColor : color);
-                painter.end();
-                icon.addPixmap(pixmap, mode);
-            }
-        }
-    }
-    return icon;
+    return QIcon(new PaintedIconEngine(draw, color, selectedColor));
 }
 
 QIcon drawnSymbolIcon(Symbol symbol, const QColor &color, const QColor &selectedColor)

@@ -1,6 +1,7 @@
 #include "ui/growth/GrowthTab.h"
 #include "ui/controls/CaptionText.h"
 #include "ui/controls/HeldButton.h"
+#include "ui/controls/WrappingLabel.h"
 
 #include "desktop/FolderRevealer.h"
 #include "model/AppModel.h"
@@ -254,10 +255,10 @@ void GrowthTab::rebuildReport()
         m_report->addWidget(message);
         return;
     }
-    auto *headline = new QLabel(growthHeadline(*report, settings.unit, now, calendar), content);
+    auto *headline
+        = new WrappingLabel(growthHeadline(*report, settings.unit, now, calendar), content);
     headline->setObjectName(QStringLiteral("headline"));
     headline->setFont(subheadlineFont());
-    headline->setWordWrap(true);
     headline->setToolTip(growthHeadlineHelpText());
     m_report->addWidget(headline);
     QLabel *comparison = secondaryCaption(

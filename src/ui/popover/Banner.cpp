@@ -1,4 +1,5 @@
 #include "ui/popover/Banner.h"
+#include "ui/controls/WrappingLabel.h"
 
 #include "ui/controls/ScreenStyle.h"
 
@@ -12,7 +13,7 @@ namespace qm {
 Banner::Banner(Glyph glyph, const QString &text, const QColor &tint, QWidget *parent)
     : QWidget(parent)
     , m_tint(tint)
-    , m_text(new QLabel(text, this))
+    , m_text(new WrappingLabel(text, this))
     , m_row(new QHBoxLayout(this))
 {
     m_row->setContentsMargins(8, 6, 8, 6);
@@ -22,7 +23,6 @@ Banner::Banner(Glyph glyph, const QString &text, const QColor &tint, QWidget *pa
     icon->setAlignment(Qt::AlignTop);
     m_row->addWidget(icon);
     m_text->setFont(captionFont());
-    m_text->setWordWrap(true);
     m_row->addWidget(m_text, 1);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/popover/PopoverHeader.h"
 #include "ui/controls/CaptionText.h"
+#include "ui/controls/WrappingLabel.h"
 
 #include "freespace/DiskSpaceMonitor.h"
 #include "model/AppModel.h"
@@ -105,10 +106,9 @@ PopoverHeader::PopoverHeader(AppModel &model, QWidget *parent)
     });
     layout->addWidget(m_scanLine);
 
-    m_prediction = new QLabel(this);
+    m_prediction = new WrappingLabel(this);
     m_prediction->setObjectName(QStringLiteral("prediction"));
     m_prediction->setFont(captionFont());
-    m_prediction->setWordWrap(true);
     m_prediction->setToolTip(fullPredictionHelpText());
     layout->addWidget(m_prediction);
 
