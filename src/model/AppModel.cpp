@@ -108,6 +108,7 @@ AppModel::AppModel(Services services, QObject *parent)
     : QObject(parent)
     , m_services(withDefaults(std::move(services)))
     , m_settingsStore{m_services.settingsFile}
+    , m_settingsWriter(m_settingsStore)
 {
     // Construction reads the settings file, the capacity and the access probe once, before the
     // event loop runs and before any view exists; everything later happens off the main thread.
@@ -130,6 +131,11 @@ AppModel::AppModel(Services services, QObject *parent)
                       QStringLiteral("settings.json を控えへ移せないので、設定の保存を止める: %1")
                           .arg(loaded.error().description));
     }
+
+    connect(&m_settingsWriter, &SettingsWriter::saveFailed, this, [](const QString &description) {
+        log::logError(log::appModel,
+                      QStringLiteral("settings.json の保存に失敗: %1").arg(description));
+    });
 
     QPointer<AppModel> self(this);
     m_updates->setOnScheduledUpdateFound([self](const QString &version, bool userInitiated) {

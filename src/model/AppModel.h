@@ -20,6 +20,7 @@
 #include "records/SizeScanner.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
+#include "settings/SettingsWriter.h"
 
 #include <QHash>
 #include <QMap>
@@ -275,8 +276,9 @@ public:
     // Back to the default settings; the records are kept.
     void resetSettings();
 
-    // Writes the whole settings record. Returns whether settings.json was written.
-    bool saveSettings();
+    // Writes the whole settings record, off the main thread; a failure is logged when it
+    // comes back.
+    void saveSettings();
 
     // The largest warning line the startup volume allows, in whole units.
     qint64 warningLineLimit() const;
@@ -342,6 +344,7 @@ private:
     Services m_services;
     Settings m_settings;
     SettingsStore m_settingsStore;
+    SettingsWriter m_settingsWriter;
     FullDiskAccess::Status m_fullDiskAccess = FullDiskAccess::Status::undetermined;
     std::optional<MenuTab> m_requestedTab;
     bool m_canSaveSettings = true;

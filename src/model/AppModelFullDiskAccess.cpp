@@ -18,6 +18,9 @@ QCoro::Task<std::optional<FullDiskAccessGuideChoice>> AppModel::offerFullDiskAcc
         co_return std::nullopt;
     }
     setFdaGuideShown();
+    // The guide shows once in a lifetime, even when the program ends while it is open: the flag
+    // is on the disk before it shows (a wait that comes once, at the first start).
+    m_settingsWriter.flush();
     m_services.logStartUp(StartUpEvent::guidePresented());
     QPointer<AppModel> self(this);
     auto present = m_services.presentFullDiskAccessGuide;

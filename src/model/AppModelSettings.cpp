@@ -21,7 +21,7 @@ void AppModel::changeSettings(const std::function<void(Settings &)> &change)
     afterSave(before);
 }
 
-bool AppModel::saveSettings()
+void AppModel::saveSettings()
 {
     if (!m_canSaveSettings) {
         if (!m_warnedAboutUnsavableSettings) {
@@ -30,16 +30,9 @@ bool AppModel::saveSettings()
                 log::appModel,
                 QStringLiteral("設定を保存しない(壊れた settings.json を控えへ移せなかった)"));
         }
-        return false;
+        return;
     }
-    const Status saved = m_settingsStore.save(m_settings);
-    if (!saved.ok()) {
-        log::logError(
-            log::appModel,
-            QStringLiteral("settings.json の保存に失敗: %1").arg(saved.error().description));
-        return false;
-    }
-    return true;
+    m_settingsWriter.save(m_settings);
 }
 
 void AppModel::afterSave(const Settings &before)

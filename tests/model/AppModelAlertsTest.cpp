@@ -203,6 +203,7 @@ TEST_F(AppModelAlertsTest, AFailedDeliveryStoresNoDateAndTheNextReadingTriesAgai
         u"AppModel"_s, u"error"_s, u"通知の送信に失敗(日付は保存しない): no service"_s))
         << capture.dump().toStdString();
     EXPECT_EQ(model.settings().lastNotifiedDate, std::nullopt);
+    test::waitForSettingsWrites();
     EXPECT_FALSE(test::readFile(settingsPath()).contains("lastNotifiedDate"));
     EXPECT_FALSE(model.isDeliveringNotification());
 

@@ -14,6 +14,14 @@
 
 namespace qm::test {
 
+// Settings are written off the main thread: waits for the writes asked for so far, and lets
+// their failures reach the log.
+inline void waitForSettingsWrites()
+{
+    SettingsWriter::flushAll();
+    QCoreApplication::sendPostedEvents();
+}
+
 // Opens when a test says so; whatever awaits it (the start-up wait, a pending answer of a fake)
 // continues then.
 class Gate : public QObject
@@ -102,6 +110,7 @@ protected:
 
     Settings settingsOnDisk() const
     {
+        waitForSettingsWrites();
         return decodeSettings(test::readFile(settingsPath())).value();
     }
 };

@@ -21,6 +21,7 @@ TEST_F(AppModelTest, SettingsChangedOnAFullDiskAreKeptAndSavedLater)
     s.snapshotsFile = folder + QStringLiteral("/snapshots.json");
     AppModel model(s);
     model.setThresholdGB(30);
+    test::waitForSettingsWrites();
     const QByteArray earlier = test::readFile(settingsFile);
     ASSERT_EQ(decodeSettings(earlier).value().thresholdGB, 30);
 
@@ -28,6 +29,7 @@ TEST_F(AppModelTest, SettingsChangedOnAFullDiskAreKeptAndSavedLater)
     {
         test::LogCapture capture;
         model.setThresholdGB(40);
+        test::waitForSettingsWrites();
         const QString failure = QStringLiteral("settings.json の保存に失敗: ");
         int failures = 0;
         for (const test::LogLine &line : capture.lines())
@@ -42,6 +44,7 @@ TEST_F(AppModelTest, SettingsChangedOnAFullDiskAreKeptAndSavedLater)
 
     ASSERT_TRUE(disk.makeRoom());
     model.setCriticalGB(5);
+    test::waitForSettingsWrites();
     const Settings saved = decodeSettings(test::readFile(settingsFile)).value();
     EXPECT_EQ(saved.thresholdGB, 40);
     EXPECT_EQ(saved, model.settings());

@@ -247,6 +247,7 @@ TEST_F(AppModelTest, AFailedWriteIsLoggedAtEveryChangeAndTheChangeStays)
     model.setNotifyEnabled(false);
     EXPECT_FALSE(model.settings().showGauge);
     EXPECT_FALSE(model.settings().notifyEnabled);
+    test::waitForSettingsWrites();
     int failures = 0;
     for (const test::LogLine &line : capture.lines(QStringLiteral("AppModel")))
         failures += line.level == QLatin1String("error")

@@ -102,7 +102,11 @@ protected:
         return s;
     }
 
-    Settings settingsOnDisk() const { return decodeSettings(readFile(settingsPath())).value(); }
+    Settings settingsOnDisk() const
+    {
+        SettingsWriter::flushAll();
+        return decodeSettings(readFile(settingsPath())).value();
+    }
 
     bool confirmAnswer = true;
     QList<QStringList> confirmations;

@@ -115,6 +115,7 @@ TEST_F(CleanupTabTest, MovesCacheContentsToTheTrashAndResetsOnlyTheRecords)
     const QString childrenPath = QFileInfo(snapshotsPath()).dir().filePath(u"children.json"_s);
     ASSERT_TRUE(writeFile(childrenPath, "{}" + QByteArray(600'000, ' ')));
     model.setUnit(ByteUnit::GB);
+    SettingsWriter::flushAll();
     const QByteArray settingsBefore = readFile(settingsPath());
     const qint64 recordsBytes = QFileInfo(snapshotsPath()).size() + QFileInfo(childrenPath).size();
 
@@ -175,6 +176,7 @@ TEST_F(CleanupTabTest, MovesCacheContentsToTheTrashAndResetsOnlyTheRecords)
     EXPECT_EQ(confirmations.at(1).at(1), recordsResetMessage(recordsBytes, ByteUnit::GB));
     EXPECT_TRUE(QFileInfo::exists(trashFolder() + QStringLiteral("/files/snapshots.json")));
     EXPECT_EQ(QFileInfo(trashFolder() + QStringLiteral("/files/children.json")).size(), 600'002);
+    SettingsWriter::flushAll();
     EXPECT_EQ(readFile(settingsPath()), settingsBefore);
 }
 

@@ -658,6 +658,7 @@ TEST_F(ScreenTest, GrowthTabRowsExpandRevealAndFollowThePeriod)
     // "1 Week" is saved, and without a week-old record the tab says when it will be.
     QTest::mouseClick(child<QPushButton>(&tab, QStringLiteral("oneWeek")), Qt::LeftButton);
     EXPECT_EQ(model->settings().growthDaysBack, 7);
+    SettingsWriter::flushAll();
     EXPECT_TRUE(
         readFile(dataFile(QStringLiteral("settings.json"))).contains("\"growthDaysBack\": 7"));
     ASSERT_TRUE(waitUntil([&] { return shownIn(&tab, QStringLiteral("availability")); }));

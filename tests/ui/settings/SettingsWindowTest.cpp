@@ -352,11 +352,13 @@ TEST_F(SettingsWindowTest, LinesAreTypedSteppedAndRounded)
     EXPECT_TRUE(child<QLabel>("criticalLineCaption")->text().contains(QStringLiteral("(1–29 GB)")));
 
     // Letters restore the stored number, show no note and write nothing.
+    SettingsWriter::flushAll();
     const QByteArray before = readFile(settingsPath());
     typeInto(warning, QStringLiteral("abc"));
     QTest::keyClick(warning, Qt::Key_Return);
     EXPECT_EQ(warning->text(), QStringLiteral("30"));
     EXPECT_EQ(visibleLabel("roundingNote"), nullptr);
+    SettingsWriter::flushAll();
     EXPECT_EQ(readFile(settingsPath()), before);
 
     // Above the capacity: rounded down, with the note in orange.
