@@ -8,16 +8,99 @@
 
 namespace qm {
 
-Result<QList<Snapshot>> SnapshotStore::load(const QDateTime &now) const
+namespace {
+
+// A load's reading of the file, for the rewrite that follows it: what the rewrite gives back,
+// and the version of the file it was found in.
+struct LoadedFile
 {
+    recordfile::FileVersion version;
+    SnapshotsOnFile onFile;
+};
+
+Result<QList<Snapshot>>
+loadSnapshots(const QString &fileURL, const QDateTime &now, std::optional<LoadedFile> *loaded)
+{
+    // The version before the read and after it: a file replaced meanwhile gives no reading.
+    const std::optional<recordfile::FileVersion> before
+        = loaded ? recordfile::regularFileVersion(fileURL) : std::nullopt;
     return recordfile::load(
         fileURL,
         now,
         systemTimeZone(),
         QList<Snapshot>(),
-        [](const QByteArray &bytes) { return decodeSnapshots(bytes); },
+        [&](const QByteArray &bytes) {
+            if (!loaded)
+                return decodeSnapshots(bytes);
+            LoadedFile file;
+            std::optional<QList<Snapshot>> snapshots
+                = decodeSnapshots(bytes, nullptr, &file.onFile);
+            const std::optional<recordfile::FileVersion> after
+                = recordfile::regularFileVersion(fileURL);
+            if (snapshots && before && before == after && before->size == bytes.size()) {
+                file.version = *before;
+                *loaded = std::move(file);
+            }
+            return snapshots;
+        },
         recordfile::moveToTrash,
         looksLikeSnapshotsFile);
+}
+
+// save(), given what a load of the file found (see LoadedFile): while the file is the version
+// that load read, the rewrite takes what it gives back from there instead of reading and
+// decoding the file again beside the records already held.
+Status saveSnapshots(const QString &fileURL,
+                     const QList<Snapshot> &snapshots,
+                     std::optional<LoadedFile> loaded)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    bool unchanged = false;
+    Result<recordfile::WriteDestination> destination = recordfile::prepareWrite(
+        fileURL,
+        looksLikeSnapshotsFile,
+        now,
+        systemTimeZone(),
+        recordfile::moveToTrash,
+        [&](const QString &path) {
+            unchanged = loaded && recordfile::regularFileVersion(path) == loaded->version;
+            return !unchanged;
+        });
+    if (!destination.ok())
+        return destination.error();
+    const QString path = destination.value().path;
+    std::optional<QByteArray> current = std::move(destination.value().current);
+    SnapshotsOnFile onFile;
+    if (current || unchanged) {
+        bool readable = true;
+        if (unchanged) {
+            onFile = std::move(loaded->onFile);
+        } else {
+            SnapshotsReadLoss loss;
+            readable = decodeSnapshots(*current, &loss, &onFile).has_value();
+        }
+        current.reset();
+        loaded.reset();
+        // A damaged file is moved aside as at a load; what a rewrite of a readable one cannot
+        // give back is kept in a copy of the file as it was.
+        const Status kept = !readable
+                                ? recordfile::moveAsideDamagedFile(path, now, systemTimeZone())
+                            : onFile.loss.duplicates != 0 || onFile.loss.refusedValues
+                                ? recordfile::keepCopyAside(path, now, systemTimeZone())
+                                : Status{};
+        if (!kept.ok())
+            return kept.error();
+        if (!readable)
+            onFile = {};
+    }
+    return recordfile::writeAtomically(path, encodeSnapshots(snapshots, onFile));
+}
+
+} // namespace
+
+Result<QList<Snapshot>> SnapshotStore::load(const QDateTime &now) const
+{
+    return loadSnapshots(fileURL, now, nullptr);
 }
 
 Result<QList<Snapshot>> SnapshotStore::upsert(const Snapshot &snapshot,
@@ -26,7 +109,8 @@ Result<QList<Snapshot>> SnapshotStore::upsert(const Snapshot &snapshot,
 {
     if (!calendar.dateFromDayKey(snapshot.date))
         return Error{QStringLiteral("The record's day \"%1\" is not a date").arg(snapshot.date)};
-    Result<QList<Snapshot>> stored = load(now);
+    std::optional<LoadedFile> loaded;
+    Result<QList<Snapshot>> stored = loadSnapshots(fileURL, now, &loaded);
     if (!stored.ok())
         return stored.error();
     QList<Snapshot> snapshots = std::move(stored).value();
@@ -36,7 +120,7 @@ Result<QList<Snapshot>> SnapshotStore::upsert(const Snapshot &snapshot,
     snapshots.removeIf([&](const Snapshot &existing) { return existing.date == snapshot.date; });
     snapshots.append(snapshot);
     snapshots = SnapshotRotation::rotateOnWrite(snapshots, now, calendar);
-    const Status saved = save(snapshots);
+    const Status saved = saveSnapshots(fileURL, snapshots, std::move(loaded));
     if (!saved.ok())
         return saved.error();
     return snapshots;
@@ -44,30 +128,7 @@ Result<QList<Snapshot>> SnapshotStore::upsert(const Snapshot &snapshot,
 
 Status SnapshotStore::save(const QList<Snapshot> &snapshots) const
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    Result<recordfile::WriteDestination> destination
-        = recordfile::prepareWrite(fileURL, looksLikeSnapshotsFile, now, systemTimeZone());
-    if (!destination.ok())
-        return destination.error();
-    const QString &path = destination.value().path;
-    const std::optional<QByteArray> &current = destination.value().current;
-    QByteArray previous;
-    if (current) {
-        SnapshotsReadLoss loss;
-        const bool readable = decodeSnapshots(*current, &loss).has_value();
-        // A damaged file is moved aside as at a load; what a rewrite of a readable one cannot
-        // give back is kept in a copy of the file as it was.
-        const Status kept = !readable
-                                ? recordfile::moveAsideDamagedFile(path, now, systemTimeZone())
-                            : loss.duplicates != 0 || loss.refusedValues
-                                ? recordfile::keepCopyAside(path, now, systemTimeZone())
-                                : Status{};
-        if (!kept.ok())
-            return kept.error();
-        if (readable)
-            previous = *current;
-    }
-    return recordfile::writeAtomically(path, encodeSnapshots(snapshots, previous));
+    return saveSnapshots(fileURL, snapshots, std::nullopt);
 }
 
 std::optional<qint64> SnapshotStore::snapshotsFileSize() const
