@@ -4,17 +4,17 @@
 //   - read:  the bytes alone (recordfile::readWholeFile);
 //   - qjson: the bytes and QJsonDocument::fromJson of them, the document kept to the end;
 //   - load:  SnapshotStore::load, the records kept to the end;
-//   - save:  a scan's write (SnapshotStore::upsert of a new day) while the records of a load are
-//     held, as the program holds them; the peak is counted from after that load (the process's
-//     peak is reset there), so it is what the write adds;
+//   - save:  a scan's write (SnapshotStore::upsert of a new day) from the records of a load, as
+//     the program makes it; the peak is counted from after that load (the process's peak is
+//     reset there), so it is what the write adds to the records held;
 //   - and the real `quillmere-cli status` in a home holding the file, against the same in an
 //     empty home (peak resident memory as /usr/bin/time gives it).
 // The figure is the peak resident memory (VmHWM) added by the step, over the process's resident
 // memory before it, and also what stays resident once the step is over (VmRSS).
 // Targets: the load's peak at most 3 times the file (the plain parse alone takes about 2.6), at
-// most 2 times the file still resident for the records, and the write's peak at most 1.25 times
-// the load's (the write reads the file once, as a load does, beside the records held; it used to
-// read it twice and build the whole new document besides, 2.1 times the load's peak). Prints PASS
+// most 2 times the file still resident for the records, and the write's peak at most that of the
+// load (it used to load the file again beside the records held, read it once more for the merge
+// and build the whole new document besides: 2.1 times the load's peak). Prints PASS
 // or FAIL for each and exits 0 either way; exits 1 only when a measurement failed.
 
 #include "records/SnapshotStore.h"
@@ -40,7 +40,7 @@ constexpr int recordCount = 40;
 constexpr int foldersPerRecord = 28'000;
 constexpr double peakTarget = 3.0;
 constexpr double residentTarget = 2.0;
-constexpr double saveToLoadTarget = 1.25;
+constexpr double saveToLoadTarget = 1.0;
 
 // A field of /proc/self/status in kB.
 qint64 statusKilobytes(const char *field)
@@ -78,15 +78,19 @@ QByteArray makeFile()
     return encodeSnapshots(records);
 }
 
-// A scan of the day after the last record, written as the program writes it.
-bool writeNextDay(const QString &file, const QList<Snapshot> &records)
+// A scan of the day after the last record, written as the program writes it: from the records
+// it holds and the state of the file they came from.
+bool writeNextDay(const QString &file, const SnapshotStore::Held &held)
 {
+    const QList<Snapshot> &records = held.records;
     Snapshot scan = records.constLast();
     const QDate day = QDate::fromString(scan.date, Qt::ISODate).addDays(1);
     scan.date = day.toString(Qt::ISODate);
     scan.scannedAt = scan.date + QStringLiteral("T00:42:05Z");
     const Calendar calendar{QTimeZone::utc()};
-    return SnapshotStore{file}.upsert(scan, calendar.startOfDay(day).addSecs(3'600), calendar).ok();
+    return SnapshotStore{file}
+        .upsert(scan, calendar.startOfDay(day).addSecs(3'600), calendar, held)
+        .ok();
 }
 
 // Runs one step in this process and prints "<added peak kB> <still resident kB>".
@@ -100,6 +104,7 @@ int measure(const QString &step, const QString &original)
     QJsonDocument document;
     QList<Snapshot> records;
     std::optional<QByteArray> bytes;
+    std::optional<SnapshotStore::FileState> state;
     if (step == u"read" || step == u"qjson") {
         Result<std::optional<QByteArray>> read = recordfile::readWholeFile(file);
         if (!read.ok() || !read.value())
@@ -112,8 +117,9 @@ int measure(const QString &step, const QString &original)
         if (error.error != QJsonParseError::NoError)
             return 1;
     } else if (step == u"load" || step == u"save") {
-        Result<QList<Snapshot>> loaded = SnapshotStore{file}.load(QDateTime::currentDateTimeUtc());
-        if (!loaded.ok() || loaded.value().size() != recordCount)
+        Result<QList<Snapshot>> loaded
+            = SnapshotStore{file}.load(QDateTime::currentDateTimeUtc(), &state);
+        if (!loaded.ok() || loaded.value().size() != recordCount || !state)
             return 1;
         records = std::move(loaded).value();
     } else if (step != u"read") {
@@ -126,7 +132,7 @@ int measure(const QString &step, const QString &original)
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1 || !clear.flush())
             return 1;
-        if (!writeNextDay(file, records))
+        if (!writeNextDay(file, {records, *state}))
             return 1;
     }
     std::printf(

@@ -247,7 +247,9 @@ std::optional<Snapshot> snapshotFromJson(const QJsonValue &json)
     return snapshot;
 }
 
-QByteArray encodeSnapshots(const QList<Snapshot> &snapshots, const SnapshotsOnFile &onFile)
+QByteArray encodeSnapshots(const QList<Snapshot> &snapshots,
+                           const SnapshotsOnFile &onFile,
+                           SnapshotsOnFile *written)
 {
     // Written element by element: the whole list as one JSON document would take more memory
     // than the file once more.
@@ -259,16 +261,20 @@ QByteArray encodeSnapshots(const QList<Snapshot> &snapshots, const SnapshotsOnFi
     };
     for (const Snapshot &snapshot : snapshots) {
         QJsonObject object = snapshotToJson(snapshot);
-        for (const SnapshotsOnFile::Record &written : onFile.recordsByDay.value(snapshot.date)) {
-            if (written.scannedAt == snapshot.scannedAt) {
-                if (written.beyondRecord) {
-                    const std::optional<Snapshot> asRead = snapshotFromJson(*written.beyondRecord);
-                    object
-                        = mergeJsonObject(*written.beyondRecord, snapshotToJson(*asRead), object);
+        bool beyondRecord = false;
+        for (const SnapshotsOnFile::Record &record : onFile.recordsByDay.value(snapshot.date)) {
+            if (record.scannedAt == snapshot.scannedAt) {
+                if (record.beyondRecord) {
+                    const std::optional<Snapshot> asRead = snapshotFromJson(*record.beyondRecord);
+                    object = mergeJsonObject(*record.beyondRecord, snapshotToJson(*asRead), object);
+                    beyondRecord = true;
                 }
                 break;
             }
         }
+        if (written)
+            written->recordsByDay[snapshot.date].prepend(
+                {snapshot.scannedAt, beyondRecord ? std::optional(object) : std::nullopt});
         append(object);
     }
     for (const QJsonValue &element : onFile.noRecords) {
@@ -280,6 +286,8 @@ QByteArray encodeSnapshots(const QList<Snapshot> &snapshots, const SnapshotsOnFi
         text.append(alone.sliced(1, alone.size() - 2));
     }
     text.append(']');
+    if (written)
+        written->noRecords = onFile.noRecords;
     return text;
 }
 

@@ -115,7 +115,10 @@ struct SnapshotsOnFile
 // - an element this version cannot use as a record (not an object, or a `date` that is not a
 //   text) is written back as it was, after the list.
 // A record left out of the list (aged out, replaced by a new scan of its day) is not.
-QByteArray encodeSnapshots(const QList<Snapshot> &snapshots, const SnapshotsOnFile &onFile = {});
+// `written`, when given, receives what a later rewrite of the text made gives back of it.
+QByteArray encodeSnapshots(const QList<Snapshot> &snapshots,
+                           const SnapshotsOnFile &onFile = {},
+                           SnapshotsOnFile *written = nullptr);
 // The same with the file's content now as text (a readable one; other text counts as none).
 QByteArray encodeSnapshots(const QList<Snapshot> &snapshots, const QByteArray &previous);
 

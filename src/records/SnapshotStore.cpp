@@ -10,36 +10,30 @@ namespace qm {
 
 namespace {
 
-// A load's reading of the file, for the rewrite that follows it: what the rewrite gives back,
-// and the version of the file it was found in.
-struct LoadedFile
-{
-    recordfile::FileVersion version;
-    SnapshotsOnFile onFile;
-};
+using FileState = SnapshotStore::FileState;
 
 Result<QList<Snapshot>>
-loadSnapshots(const QString &fileURL, const QDateTime &now, std::optional<LoadedFile> *loaded)
+loadSnapshots(const QString &fileURL, const QDateTime &now, std::optional<FileState> *state)
 {
-    // The version before the read and after it: a file replaced meanwhile gives no reading.
+    // The version before the read and after it: a file replaced meanwhile gives no state.
     const std::optional<recordfile::FileVersion> before
-        = loaded ? recordfile::regularFileVersion(fileURL) : std::nullopt;
+        = state ? recordfile::regularFileVersion(fileURL) : std::nullopt;
     return recordfile::load(
         fileURL,
         now,
         systemTimeZone(),
         QList<Snapshot>(),
         [&](const QByteArray &bytes) {
-            if (!loaded)
+            if (!state)
                 return decodeSnapshots(bytes);
-            LoadedFile file;
+            FileState file;
             std::optional<QList<Snapshot>> snapshots
                 = decodeSnapshots(bytes, nullptr, &file.onFile);
             const std::optional<recordfile::FileVersion> after
                 = recordfile::regularFileVersion(fileURL);
             if (snapshots && before && before == after && before->size == bytes.size()) {
                 file.version = *before;
-                *loaded = std::move(file);
+                *state = std::move(file);
             }
             return snapshots;
         },
@@ -47,12 +41,13 @@ loadSnapshots(const QString &fileURL, const QDateTime &now, std::optional<Loaded
         looksLikeSnapshotsFile);
 }
 
-// save(), given what a load of the file found (see LoadedFile): while the file is the version
-// that load read, the rewrite takes what it gives back from there instead of reading and
-// decoding the file again beside the records already held.
+// save(), given the state of the file the list was made from (see SnapshotStore::FileState):
+// while the file is that version, the rewrite takes what it gives back from there instead of
+// reading and decoding the file again beside the records already held.
 Status saveSnapshots(const QString &fileURL,
                      const QList<Snapshot> &snapshots,
-                     std::optional<LoadedFile> loaded)
+                     std::optional<FileState> known,
+                     std::optional<FileState> *written)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     bool unchanged = false;
@@ -63,7 +58,7 @@ Status saveSnapshots(const QString &fileURL,
         systemTimeZone(),
         recordfile::moveToTrash,
         [&](const QString &path) {
-            unchanged = loaded && recordfile::regularFileVersion(path) == loaded->version;
+            unchanged = known && recordfile::regularFileVersion(path) == known->version;
             return !unchanged;
         });
     if (!destination.ok())
@@ -74,13 +69,13 @@ Status saveSnapshots(const QString &fileURL,
     if (current || unchanged) {
         bool readable = true;
         if (unchanged) {
-            onFile = std::move(loaded->onFile);
+            onFile = std::move(known->onFile);
         } else {
             SnapshotsReadLoss loss;
             readable = decodeSnapshots(*current, &loss, &onFile).has_value();
         }
         current.reset();
-        loaded.reset();
+        known.reset();
         // A damaged file is moved aside as at a load; what a rewrite of a readable one cannot
         // give back is kept in a copy of the file as it was.
         const Status kept = !readable
@@ -93,7 +88,17 @@ Status saveSnapshots(const QString &fileURL,
         if (!readable)
             onFile = {};
     }
-    return recordfile::writeAtomically(path, encodeSnapshots(snapshots, onFile));
+    FileState state;
+    const Status saved = recordfile::writeAtomically(
+        path, encodeSnapshots(snapshots, onFile, written ? &state.onFile : nullptr));
+    if (saved.ok() && written) {
+        if (const std::optional<recordfile::FileVersion> version
+            = recordfile::regularFileVersion(path)) {
+            state.version = *version;
+            *written = std::move(state);
+        }
+    }
+    return saved;
 }
 
 } // namespace
@@ -103,24 +108,40 @@ Result<QList<Snapshot>> SnapshotStore::load(const QDateTime &now) const
     return loadSnapshots(fileURL, now, nullptr);
 }
 
+Result<QList<Snapshot>> SnapshotStore::load(const QDateTime &now,
+                                            std::optional<FileState> *state) const
+{
+    return loadSnapshots(fileURL, now, state);
+}
+
 Result<QList<Snapshot>> SnapshotStore::upsert(const Snapshot &snapshot,
                                               const QDateTime &now,
-                                              const Calendar &calendar) const
+                                              const Calendar &calendar,
+                                              const std::optional<Held> &held,
+                                              std::optional<FileState> *written) const
 {
+    if (written)
+        written->reset();
     if (!calendar.dateFromDayKey(snapshot.date))
         return Error{QStringLiteral("The record's day \"%1\" is not a date").arg(snapshot.date)};
-    std::optional<LoadedFile> loaded;
-    Result<QList<Snapshot>> stored = loadSnapshots(fileURL, now, &loaded);
-    if (!stored.ok())
-        return stored.error();
-    QList<Snapshot> snapshots = std::move(stored).value();
+    std::optional<FileState> state;
+    QList<Snapshot> snapshots;
+    if (held && recordfile::regularFileVersion(fileURL) == held->file.version) {
+        snapshots = held->records;
+        state = held->file;
+    } else {
+        Result<QList<Snapshot>> stored = loadSnapshots(fileURL, now, &state);
+        if (!stored.ok())
+            return stored.error();
+        snapshots = std::move(stored).value();
+    }
     if (const std::optional<QString> refusal
         = SnapshotRotation::replacementRefusal(snapshots, snapshot, now, calendar))
         return Error{*refusal};
     snapshots.removeIf([&](const Snapshot &existing) { return existing.date == snapshot.date; });
     snapshots.append(snapshot);
     snapshots = SnapshotRotation::rotateOnWrite(snapshots, now, calendar);
-    const Status saved = saveSnapshots(fileURL, snapshots, std::move(loaded));
+    const Status saved = saveSnapshots(fileURL, snapshots, std::move(state), written);
     if (!saved.ok())
         return saved.error();
     return snapshots;
@@ -128,7 +149,7 @@ Result<QList<Snapshot>> SnapshotStore::upsert(const Snapshot &snapshot,
 
 Status SnapshotStore::save(const QList<Snapshot> &snapshots) const
 {
-    return saveSnapshots(fileURL, snapshots, std::nullopt);
+    return saveSnapshots(fileURL, snapshots, std::nullopt, nullptr);
 }
 
 std::optional<qint64> SnapshotStore::snapshotsFileSize() const
