@@ -4,13 +4,18 @@
 //   - read:  the bytes alone (recordfile::readWholeFile);
 //   - qjson: the bytes and QJsonDocument::fromJson of them, the document kept to the end;
 //   - load:  SnapshotStore::load, the records kept to the end;
+//   - save:  a scan's write (SnapshotStore::upsert of a new day) from the records of a load, as
+//     the program makes it; the peak is counted from after that load (the process's peak is
+//     reset there), so it is what the write adds to the records held;
 //   - and the real `quillmere-cli status` in a home holding the file, against the same in an
 //     empty home (peak resident memory as /usr/bin/time gives it).
 // The figure is the peak resident memory (VmHWM) added by the step, over the process's resident
 // memory before it, and also what stays resident once the step is over (VmRSS).
-// Targets: the load's peak at most 3 times the file (the plain parse alone takes about 2.6), and
-// at most 2 times the file still resident for the records. Prints PASS or FAIL for each and
-// exits 0 either way; exits 1 only when a measurement failed.
+// Targets: the load's peak at most 3 times the file (the plain parse alone takes about 2.6), at
+// most 2 times the file still resident for the records, and the write's peak at most that of the
+// load (it used to load the file again beside the records held, read it once more for the merge
+// and build the whole new document besides: 2.1 times the load's peak). Prints PASS
+// or FAIL for each and exits 0 either way; exits 1 only when a measurement failed.
 
 #include "records/SnapshotStore.h"
 #include "storage/RecordFile.h"
@@ -22,6 +27,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <cstdio>
 #include <cstring>
@@ -34,6 +40,7 @@ constexpr int recordCount = 40;
 constexpr int foldersPerRecord = 28'000;
 constexpr double peakTarget = 3.0;
 constexpr double residentTarget = 2.0;
+constexpr double saveToLoadTarget = 1.0;
 
 // A field of /proc/self/status in kB.
 qint64 statusKilobytes(const char *field)
@@ -71,34 +78,62 @@ QByteArray makeFile()
     return encodeSnapshots(records);
 }
 
-// Runs one step in this process and prints "<added peak kB> <still resident kB>".
-int measure(const QString &step, const QString &file)
+// A scan of the day after the last record, written as the program writes it: from the records
+// it holds and the state of the file they came from.
+bool writeNextDay(const QString &file, const SnapshotStore::Held &held)
 {
-    const qint64 before = statusKilobytes("VmRSS");
+    const QList<Snapshot> &records = held.records;
+    Snapshot scan = records.constLast();
+    const QDate day = QDate::fromString(scan.date, Qt::ISODate).addDays(1);
+    scan.date = day.toString(Qt::ISODate);
+    scan.scannedAt = scan.date + QStringLiteral("T00:42:05Z");
+    const Calendar calendar{QTimeZone::utc()};
+    return SnapshotStore{file}
+        .upsert(scan, calendar.startOfDay(day).addSecs(3'600), calendar, held)
+        .ok();
+}
+
+// Runs one step in this process and prints "<added peak kB> <still resident kB>".
+int measure(const QString &step, const QString &original)
+{
+    // The write goes to a copy, so that the steps after it see the same file.
+    const QString file = step == u"save" ? original + QStringLiteral(".written") : original;
+    if (file != original && (QFile::exists(file) || !QFile::copy(original, file)))
+        return 1;
+    qint64 before = statusKilobytes("VmRSS");
     QJsonDocument document;
     QList<Snapshot> records;
     std::optional<QByteArray> bytes;
-    if (step == u"read") {
+    std::optional<SnapshotStore::FileState> state;
+    if (step == u"read" || step == u"qjson") {
         Result<std::optional<QByteArray>> read = recordfile::readWholeFile(file);
         if (!read.ok() || !read.value())
             return 1;
         bytes = std::move(*read.value());
-    } else if (step == u"qjson") {
-        Result<std::optional<QByteArray>> read = recordfile::readWholeFile(file);
-        if (!read.ok() || !read.value())
-            return 1;
-        bytes = std::move(*read.value());
+    }
+    if (step == u"qjson") {
         QJsonParseError error;
         document = QJsonDocument::fromJson(*bytes, &error);
         if (error.error != QJsonParseError::NoError)
             return 1;
-    } else if (step == u"load") {
-        Result<QList<Snapshot>> loaded = SnapshotStore{file}.load(QDateTime::currentDateTimeUtc());
-        if (!loaded.ok() || loaded.value().size() != recordCount)
+    } else if (step == u"load" || step == u"save") {
+        Result<QList<Snapshot>> loaded
+            = SnapshotStore{file}.load(QDateTime::currentDateTimeUtc(), &state);
+        if (!loaded.ok() || loaded.value().size() != recordCount || !state)
             return 1;
         records = std::move(loaded).value();
-    } else {
+    } else if (step != u"read") {
         return 1;
+    }
+    if (step == u"save") {
+        // The write alone, the records of the load still held: the process's peak is reset
+        // (writing 5 to clear_refs) and counted from here.
+        before = statusKilobytes("VmRSS");
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1 || !clear.flush())
+            return 1;
+        if (!writeNextDay(file, {records, *state}))
+            return 1;
     }
     std::printf(
         "%lld %lld\n", statusKilobytes("VmHWM") - before, statusKilobytes("VmRSS") - before);
@@ -173,8 +208,9 @@ int main(int argc, char *argv[])
                 foldersPerRecord);
 
     Figures load;
+    Figures save;
     double plainPeakMB = 0;
-    for (const char *step : {"read", "qjson", "load"}) {
+    for (const char *step : {"read", "qjson", "load", "save"}) {
         const std::optional<Figures> figures = run(QString::fromLatin1(step), file);
         if (!figures) {
             std::printf("%s: the measurement failed\n", step);
@@ -188,6 +224,8 @@ int main(int argc, char *argv[])
                     figures->residentMB / fileMB);
         if (std::strcmp(step, "load") == 0)
             load = *figures;
+        if (std::strcmp(step, "save") == 0)
+            save = *figures;
         if (std::strcmp(step, "qjson") == 0)
             plainPeakMB = figures->peakMB;
     }
@@ -211,5 +249,10 @@ int main(int argc, char *argv[])
                 resident <= residentTarget ? "PASS" : "FAIL",
                 resident,
                 residentTarget);
+    const double saveToLoad = save.peakMB / load.peakMB;
+    std::printf("%s: a scan's write peaks at %.2f× the load's peak (target <= %.2f×)\n",
+                saveToLoad <= saveToLoadTarget ? "PASS" : "FAIL",
+                saveToLoad,
+                saveToLoadTarget);
     return 0;
 }

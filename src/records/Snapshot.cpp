@@ -247,41 +247,57 @@ std::optional<Snapshot> snapshotFromJson(const QJsonValue &json)
     return snapshot;
 }
 
-QByteArray encodeSnapshots(const QList<Snapshot> &snapshots, const QByteArray &previous)
+QByteArray encodeSnapshots(const QList<Snapshot> &snapshots,
+                           const SnapshotsOnFile &onFile,
+                           SnapshotsOnFile *written)
 {
-    // The records of the file now by day, and the elements that are no record.
-    QMultiHash<QString, QJsonObject> written;
-    QJsonArray unusable;
-    if (!previous.isEmpty()) {
-        QJsonParseError error;
-        const QJsonDocument document = parseJsonLeniently(previous, &error);
-        const QJsonArray elements = error.error == QJsonParseError::NoError && document.isArray()
-                                        ? document.array()
-                                        : QJsonArray();
-        for (const QJsonValue &element : elements) {
-            if (const std::optional<Snapshot> record = snapshotFromJson(element))
-                written.insert(record->date, element.toObject());
-            else
-                unusable.append(element);
-        }
-    }
-    QJsonArray array;
+    // Written element by element: the whole list as one JSON document would take more memory
+    // than the file once more.
+    QByteArray text("[");
+    const auto append = [&text](const QJsonObject &object) {
+        if (text.size() > 1)
+            text.append(',');
+        text.append(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    };
     for (const Snapshot &snapshot : snapshots) {
         QJsonObject object = snapshotToJson(snapshot);
-        for (auto it = written.constFind(snapshot.date);
-             it != written.cend() && it.key() == snapshot.date;
-             ++it) {
-            const std::optional<Snapshot> asRead = snapshotFromJson(it.value());
-            if (asRead->scannedAt == snapshot.scannedAt) {
-                object = mergeJsonObject(it.value(), snapshotToJson(*asRead), object);
+        bool beyondRecord = false;
+        for (const SnapshotsOnFile::Record &record : onFile.recordsByDay.value(snapshot.date)) {
+            if (record.scannedAt == snapshot.scannedAt) {
+                if (record.beyondRecord) {
+                    const std::optional<Snapshot> asRead = snapshotFromJson(*record.beyondRecord);
+                    object = mergeJsonObject(*record.beyondRecord, snapshotToJson(*asRead), object);
+                    beyondRecord = true;
+                }
                 break;
             }
         }
-        array.append(object);
+        if (written)
+            written->recordsByDay[snapshot.date].prepend(
+                {snapshot.scannedAt, beyondRecord ? std::optional(object) : std::nullopt});
+        append(object);
     }
-    for (const QJsonValue &element : std::as_const(unusable))
-        array.append(element);
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    for (const QJsonValue &element : onFile.noRecords) {
+        // A document holds only an object or an array: the element is written as the one
+        // element of an array, without the brackets.
+        const QByteArray alone = QJsonDocument(QJsonArray{element}).toJson(QJsonDocument::Compact);
+        if (text.size() > 1)
+            text.append(',');
+        text.append(alone.sliced(1, alone.size() - 2));
+    }
+    text.append(']');
+    if (written)
+        written->noRecords = onFile.noRecords;
+    return text;
+}
+
+QByteArray encodeSnapshots(const QList<Snapshot> &snapshots, const QByteArray &previous)
+{
+    SnapshotsOnFile onFile;
+    SnapshotsReadLoss loss;
+    if (!previous.isEmpty() && !decodeSnapshots(previous, &loss, &onFile))
+        onFile = {};
+    return encodeSnapshots(snapshots, onFile);
 }
 
 bool looksLikeSnapshotsFile(const QByteArray &bytes)
@@ -296,7 +312,8 @@ bool looksLikeSnapshotsFile(const QByteArray &bytes)
     });
 }
 
-std::optional<QList<Snapshot>> decodeSnapshots(const QByteArray &bytes, SnapshotsReadLoss *loss)
+std::optional<QList<Snapshot>>
+decodeSnapshots(const QByteArray &bytes, SnapshotsReadLoss *loss, SnapshotsOnFile *onFile)
 {
     QJsonParseError error;
     bool refusedValues = false;
@@ -310,10 +327,27 @@ std::optional<QList<Snapshot>> decodeSnapshots(const QByteArray &bytes, Snapshot
     document = QJsonDocument();
     std::vector<std::optional<Snapshot>> read(array.size());
     QSet<QString> folderNames;
+    QList<QJsonValue> noRecords; // the last first
     for (qsizetype i = array.size() - 1; i >= 0; --i) {
-        read[i] = snapshotFromJson(array.takeAt(i));
+        const QJsonValue element = array.takeAt(i);
+        read[i] = snapshotFromJson(element);
+        if (onFile && !read[i]) {
+            noRecords.append(element);
+        } else if (onFile) {
+            // Only what a rewrite cannot make from the record is kept of the element.
+            const QJsonObject object = element.toObject();
+            const bool beyond = snapshotToJson(*read[i]) != object;
+            onFile->recordsByDay[read[i]->date].append(
+                {read[i]->scannedAt, beyond ? std::optional(object) : std::nullopt});
+        }
         if (read[i])
             shareFolderNames(read[i]->entries, folderNames);
+    }
+    if (onFile) {
+        std::reverse(noRecords.begin(), noRecords.end());
+        onFile->noRecords = QJsonArray();
+        for (const QJsonValue &element : std::as_const(noRecords))
+            onFile->noRecords.append(element);
     }
     QList<Snapshot> snapshots;
     QHash<QString, qsizetype> indexOfDay;
@@ -334,6 +368,8 @@ std::optional<QList<Snapshot>> decodeSnapshots(const QByteArray &bytes, Snapshot
         if (scannedLater(*snapshot, snapshots[*held]))
             snapshots[*held] = std::move(*snapshot);
     }
+    if (onFile)
+        onFile->loss = {duplicates, refusedValues};
     if (loss) {
         *loss = {duplicates, refusedValues};
         // Asked of a file that was read (and logged) before: only what a rewrite would lose.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -80,18 +82,6 @@ QJsonObject snapshotToJson(const Snapshot &snapshot);
 // string `date`; otherwise bad fields fall back to their defaults (see the definition).
 std::optional<Snapshot> snapshotFromJson(const QJsonValue &json);
 
-// The content of snapshots.json: a JSON array in list order, sorted keys, no extra whitespace.
-//
-// `previous` is the file's content now, when there is one; what this version does not
-// understand in it survives the write, so that a file of a later version outlives this one:
-// - a record of the list that is the same scan as one in `previous` (same date and scannedAt)
-//   keeps the keys this version does not know and the values it could not read (an object as
-//   an entry's size, a text as `free`, a number as `scannedAt`), see mergeJsonObject;
-// - an element this version cannot use as a record (not an object, or a `date` that is not a
-//   text) is written back as it was, after the list.
-// A record left out of the list (aged out, replaced by a new scan of its day) is not.
-QByteArray encodeSnapshots(const QList<Snapshot> &snapshots, const QByteArray &previous = {});
-
 // What a read of snapshots.json left out that a rewrite cannot give back.
 struct SnapshotsReadLoss
 {
@@ -99,14 +89,50 @@ struct SnapshotsReadLoss
     bool refusedValues = false; // values Qt's reader refuses (1e400), read as null
 };
 
+// What a rewrite of snapshots.json gives back of the file it replaces, found by the read of it
+// (decodeSnapshots) so that the rewrite need not read the file a second time.
+struct SnapshotsOnFile
+{
+    struct Record
+    {
+        std::optional<QString> scannedAt;
+        // The element as the file holds it, when it holds more than the record read from it
+        // (keys this version does not know, values it cannot read); absent otherwise.
+        std::optional<QJsonObject> beyondRecord;
+    };
+    QHash<QString, QList<Record>> recordsByDay; // the last in the file first
+    QJsonArray noRecords;                       // elements that are no record, in file order
+    SnapshotsReadLoss loss;
+};
+
+// The content of snapshots.json: a JSON array in list order, sorted keys, no extra whitespace.
+//
+// `onFile` is what the file holds now, when there is one; what this version does not
+// understand in it survives the write, so that a file of a later version outlives this one:
+// - a record of the list that is the same scan as one in the file (same date and scannedAt)
+//   keeps the keys this version does not know and the values it could not read (an object as
+//   an entry's size, a text as `free`, a number as `scannedAt`), see mergeJsonObject;
+// - an element this version cannot use as a record (not an object, or a `date` that is not a
+//   text) is written back as it was, after the list.
+// A record left out of the list (aged out, replaced by a new scan of its day) is not.
+// `written`, when given, receives what a later rewrite of the text made gives back of it.
+QByteArray encodeSnapshots(const QList<Snapshot> &snapshots,
+                           const SnapshotsOnFile &onFile = {},
+                           SnapshotsOnFile *written = nullptr);
+// The same with the file's content now as text (a readable one; other text counts as none).
+QByteArray encodeSnapshots(const QList<Snapshot> &snapshots, const QByteArray &previous);
+
 // Reads snapshots.json. Absent when the text is not a JSON array (the file is damaged). Elements
 // that cannot be read as a record are not in the list (encodeSnapshots keeps them in the file),
 // and their number is logged. Of several records of one day the one scanned last is kept (the
 // first in the file when none of them says later), in the place of the first; the number dropped
 // is logged. Values Qt's JSON reader refuses are bad values. `loss`, when given, receives what
 // was left out instead of the log lines (a rewrite asks it of a file already read and logged).
+// `onFile`, when given, receives what a rewrite of the file gives back (its `loss` is filled
+// either way).
 std::optional<QList<Snapshot>> decodeSnapshots(const QByteArray &bytes,
-                                               SnapshotsReadLoss *loss = nullptr);
+                                               SnapshotsReadLoss *loss = nullptr,
+                                               SnapshotsOnFile *onFile = nullptr);
 
 // Whether the text is a records file this program wrote: a JSON array whose elements are
 // objects with a `date`.

@@ -201,7 +201,7 @@ SnapshotScheduler::SnapshotScheduler(Services services, QObject *parent)
     if (!m_services.calendar)
         m_services.calendar = Calendar::current;
     const QDateTime now = m_services.now();
-    Result<QList<Snapshot>> snapshots = m_services.snapshotStore.load(now);
+    Result<QList<Snapshot>> snapshots = m_services.snapshotStore.load(now, &m_snapshotsFile);
     if (snapshots.ok())
         m_snapshots = std::move(snapshots).value();
     Result<Breakdown> children = m_services.childrenStore.load(now);
@@ -300,6 +300,7 @@ void SnapshotScheduler::setLastError(std::optional<QString> error)
 void SnapshotScheduler::replaceSnapshots(QList<Snapshot> snapshots)
 {
     m_snapshots = std::move(snapshots);
+    m_snapshotsFile.reset();
     ++m_revision;
     Q_EMIT snapshotsChanged();
 }
@@ -466,15 +467,33 @@ QCoro::Task<> SnapshotScheduler::scanOnce()
     record.durationSeconds = duration;
     std::sort(record.unmeasured.begin(), record.unmeasured.end());
 
-    const Result<QList<Snapshot>> saved = co_await QtConcurrent::run(
+    // The records held and the file they came from: the write starts from them while the file
+    // is still that version, rather than reading it again beside them.
+    std::optional<SnapshotStore::Held> held;
+    if (m_snapshotsFile)
+        held = SnapshotStore::Held{m_snapshots, *m_snapshotsFile};
+    struct Upserted
+    {
+        Result<QList<Snapshot>> records;
+        std::optional<SnapshotStore::FileState> file;
+    };
+    Upserted upserted = co_await QtConcurrent::run(
         &m_filePool,
-        [](SnapshotStore store, Snapshot record, QDateTime now, Calendar calendar) {
-            return store.upsert(record, now, calendar);
+        [](SnapshotStore store,
+           Snapshot record,
+           QDateTime now,
+           Calendar calendar,
+           std::optional<SnapshotStore::Held> held) {
+            std::optional<SnapshotStore::FileState> file;
+            Result<QList<Snapshot>> records = store.upsert(record, now, calendar, held, &file);
+            return Upserted{std::move(records), std::move(file)};
         },
         s.snapshotStore,
         record,
         t,
-        calendar);
+        calendar,
+        std::move(held));
+    const Result<QList<Snapshot>> &saved = upserted.records;
     if (!self)
         co_return;
     if (!saved.ok()) {
@@ -484,6 +503,7 @@ QCoro::Task<> SnapshotScheduler::scanOnce()
             QStringLiteral("snapshots.json の保存に失敗: %1").arg(saved.error().description));
     } else {
         replaceSnapshots(saved.value());
+        m_snapshotsFile = std::move(upserted.file);
         setLastError(std::nullopt);
         if (m_onSnapshot)
             m_onSnapshot(record);

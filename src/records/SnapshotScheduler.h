@@ -124,6 +124,9 @@ private:
     bool m_isScanning = false;
     std::optional<QString> m_lastError;
     QList<Snapshot> m_snapshots;
+    // The state of snapshots.json that m_snapshots are the content of, when they are (read at
+    // start or written by a scan): the next scan's write starts from them instead of a reload.
+    std::optional<SnapshotStore::FileState> m_snapshotsFile;
     int m_revision = 0;
     Breakdown m_children;
     std::optional<FullDiskAccess::Status> m_lastFullDiskAccess;

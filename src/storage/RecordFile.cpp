@@ -389,7 +389,8 @@ Result<WriteDestination> prepareWrite(const QString &filePath,
                                       const Recogniser &isOurs,
                                       const QDateTime &now,
                                       const QTimeZone &timeZone,
-                                      const TrashFunction &trash)
+                                      const TrashFunction &trash,
+                                      const std::function<bool(const QString &path)> &wantsCurrent)
 {
     WriteDestination destination{filePath, std::nullopt};
     if (const std::optional<QString> followed = followableRecordPath(filePath, isOurs)) {
@@ -403,13 +404,29 @@ Result<WriteDestination> prepareWrite(const QString &filePath,
         return destination;
     }
     struct stat status = {};
-    if (::lstat(QFile::encodeName(destination.path).constData(), &status) == 0
+    if ((!wantsCurrent || wantsCurrent(destination.path))
+        && ::lstat(QFile::encodeName(destination.path).constData(), &status) == 0
         && S_ISREG(status.st_mode)) {
         Result<std::optional<QByteArray>> bytes = readWholeFile(destination.path);
         if (bytes.ok() && bytes.value())
             destination.current = *bytes.value();
     }
     return destination;
+}
+
+std::optional<FileVersion> regularFileVersion(const QString &filePath)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(filePath).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const auto nanoseconds = [](const timespec &time) {
+        return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
+    return FileVersion{quint64(status.st_dev),
+                       quint64(status.st_ino),
+                       qint64(status.st_size),
+                       nanoseconds(status.st_mtim),
+                       nanoseconds(status.st_ctim)};
 }
 
 Status writeAtomically(const QString &filePath, const QByteArray &bytes)

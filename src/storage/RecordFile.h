@@ -85,12 +85,32 @@ struct WriteDestination
 
 // Prepares a write of the record at `filePath`: a link that may not be followed is moved aside
 // (backup named by `now` in `timeZone`) and the write goes to `filePath`. Fails when that move
-// fails; nothing is written then. `current` is read only from a regular file.
+// fails; nothing is written then. `current` is read only from a regular file, and only when
+// `wantsCurrent` (given the destination's path) says so or is not given.
 Result<WriteDestination> prepareWrite(const QString &filePath,
                                       const Recogniser &isOurs,
                                       const QDateTime &now,
                                       const QTimeZone &timeZone,
-                                      const TrashFunction &trash = moveToTrash);
+                                      const TrashFunction &trash = moveToTrash,
+                                      const std::function<bool(const QString &path)> &wantsCurrent
+                                      = {});
+
+// One version of a regular file as the file system tells it: writing the file, or renaming
+// another file into its place, makes another.
+struct FileVersion
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNanoseconds = 0;
+    qint64 changedNanoseconds = 0;
+
+    friend bool operator==(const FileVersion &, const FileVersion &) = default;
+};
+
+// The version of the regular file at `filePath` (a link counts as what it points to); absent
+// for anything else or when it cannot be examined.
+std::optional<FileVersion> regularFileVersion(const QString &filePath);
 
 // Keeps the file as it is under a free damaged-file backup name beside it (a second name for
 // the same file, or a copy where the file system has none) before a rewrite that would lose

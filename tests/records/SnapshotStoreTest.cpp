@@ -391,3 +391,35 @@ TEST_F(SnapshotStoreTest, ARewriteThatLosesARecordKeepsTheFileAsItWas)
         ASSERT_TRUE(store().load(now).ok());
     }
 }
+
+// A scan's write starts from the records the program holds while the file is the version they
+// came from: whatever another writer put there since, and what a later version wrote, survives
+// writes made that way one after another.
+TEST_F(SnapshotStoreTest, AWriteFromHeldRecordsKeepsWhatTheFileHolds)
+{
+    ASSERT_TRUE(test::writeFile(path(), R"([{"date":"2026-03-10","free":5,"tags":["work"]},42])"));
+    std::optional<SnapshotStore::FileState> state;
+    const Result<QList<Snapshot>> loaded = store().load(now, &state);
+    ASSERT_TRUE(loaded.ok());
+    ASSERT_TRUE(state.has_value());
+
+    // Two scans in a row, each starting from what the one before wrote.
+    SnapshotStore::Held held{loaded.value(), *state};
+    for (const qint64 free : {7, 8}) {
+        const Result<QList<Snapshot>> written
+            = store().upsert(dated("2026-03-12", free), now, calendar(), held, &state);
+        ASSERT_TRUE(written.ok());
+        ASSERT_TRUE(state.has_value());
+        held = {written.value(), *state};
+        const QByteArray file = test::readFile(path());
+        EXPECT_TRUE(file.contains(R"("tags":["work"])") && file.endsWith(",42]"))
+            << file.toStdString();
+    }
+
+    // Another writer (the command-line tool) adds a day: the held records are stale now.
+    ASSERT_TRUE(store().upsert(dated("2026-03-11", 9), now, calendar()).ok());
+    ASSERT_TRUE(store().upsert(dated("2026-03-12", 10), now, calendar(), held).ok());
+    EXPECT_EQ(
+        store().load(now).value(),
+        (QList<Snapshot>{dated("2026-03-10", 5), dated("2026-03-11", 9), dated("2026-03-12", 10)}));
+}
