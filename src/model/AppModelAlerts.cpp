@@ -115,7 +115,10 @@ QCoro::Task<> AppModel::checkFreeSpaceNotification(qint64 free, QDateTime now)
     if (const std::optional<DeltaReport> report = deltaReport(1);
         report && report->baseIsExactlyDaysBack && !report->items.isEmpty()) {
         const DeltaItem &top = report->items.constFirst();
-        grown = GrownFolderNote{displayName(folderDisplayName(top.path)), top.delta};
+        // A long name would push the growth lines down in the notification: it is cut in the
+        // middle, as the Growth rows cut it by width.
+        grown = GrownFolderNote{displayName(middleElided(folderDisplayName(top.path), 40)),
+                                top.delta};
         if (report->latestDate != today) {
             const Calendar calendar = m_services.calendar();
             const auto dayText = [&](const QString &key) {

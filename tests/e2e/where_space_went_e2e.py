@@ -8,7 +8,7 @@ The home holds 30 days of records up to today: free space fell 12 GB since yeste
 watched folders grew 2.5 GB, most of it a folder whose name is markup with a line break and a
 right-to-left override, 255 bytes long. The warning line is above the free space. Then:
 - exactly one low-space notification reaches dunst, on one line, naming that folder visibly
-  (escaped for the server's markup) with its growth since yesterday;
+  (escaped for the server's markup, cut in its middle) with its growth since yesterday;
 - its default action opens the main window, whose Growth tab says "Free space fell 12 GB since
   <yesterday>: watched folders explain 2.5 GB, 9.5 GB is elsewhere (...)" and offers "Examine";
 - "Examine" asks the file manager for the home folder (no disk explorer is installed here).
@@ -79,8 +79,10 @@ def run(stack, program, arguments):
         shown = stack.wait_until("the low-space notification", stack.notifications)
         stack.screenshot("notification")
         body = shown[0]["body"]
-        # The name is isolated, so that a right-to-left name keeps the sentence in order.
-        expected = "\u2068%s\u2069 grew 1.5 GB since yesterday." % escaped(visible(HOSTILE))
+        # The name is cut in its middle to 40 characters and isolated, so that a right-to-left
+        # name keeps the sentence in order.
+        name = visible(HOSTILE[:20] + "\u2026" + HOSTILE[-19:])
+        expected = "\u2068%s\u2069 grew 1.5 GB since yesterday." % escaped(name)
         if "\n" in body or expected not in body:
             raise StepFailed("the body is not one line ending in %r: %r" % (expected, body))
         if len(shown) != 1 or today().isoformat() not in stack.snapshot_dates():
