@@ -30,15 +30,22 @@ NotificationRequest freeSpaceNotificationRequest(qint64 thresholdGB,
     request.identifier = QStringLiteral("threshold-") + uuid.toString(QUuid::WithoutBraces);
     request.title = QCoreApplication::translate("Notifications", "Free space dropped below %1 %2")
                         .arg(wholeNumberText(thresholdGB, locale), byteUnitRawValue(unit));
-    request.body
-        = grown ? QCoreApplication::translate("Notifications",
-                                              "Free now: %1. %2 grew %3 since "
-                                              "yesterday.")
-                      .arg(listSizeText(freeBytes, unit, locale),
-                           grown->name,
-                           listSizeText(grown->growth, unit, locale))
-                : QCoreApplication::translate("Notifications", "Free now: %1. See what grew.")
-                      .arg(listSizeText(freeBytes, unit, locale));
+    const QString free = listSizeText(freeBytes, unit, locale);
+    if (!grown)
+        request.body = QCoreApplication::translate("Notifications", "Free now: %1. See what grew.")
+                           .arg(free);
+    else if (grown->fromDay.isEmpty())
+        request.body = QCoreApplication::translate("Notifications",
+                                                   "Free now: %1. %2 grew %3 since yesterday.")
+                           .arg(free, grown->name, listSizeText(grown->growth, unit, locale));
+    else
+        request.body = QCoreApplication::translate("Notifications",
+                                                   "Free now: %1. %2 grew %3 from %4 to %5.")
+                           .arg(free,
+                                grown->name,
+                                listSizeText(grown->growth, unit, locale),
+                                grown->fromDay,
+                                grown->toDay);
     request.userInfo = {{QStringLiteral("tab"), QStringLiteral("growth")}};
     request.defaultSound = true;
     request.actions

@@ -22,17 +22,23 @@ QString updateNotificationIdentifier();
 // folder in a disk explorer.
 QString examineActionKey();
 
-// The watched folder that grew most since yesterday, as the notification names it.
+// The watched folder that grew most between the newest record and the one of the day before,
+// as the notification names it.
 struct GrownFolderNote
 {
     QString name;  // the folder's name as shown
     qint64 growth; // bytes, at least 1
+    // The days of the two records as shown ("Mar 7", "Mar 8") when the newest is not today's
+    // (today's has not been made yet); empty when it is, and the growth is since yesterday.
+    QString fromDay = {};
+    QString toDay = {};
 };
 
 // The notification posted when free space fell below the warning line: identifier "threshold-"
 // and the UUID in its standard text form, title "Free space dropped below 20 GB", body
 // "Free now: 19.9 GB. See what grew." (free space as the list size text in `locale`), or with a
-// folder that grew since yesterday "Free now: 19.9 GB. Downloads grew 6 GB since yesterday.",
+// folder that grew since yesterday "Free now: 19.9 GB. Downloads grew 6 GB since yesterday."
+// (before today's record: "... Downloads grew 6 GB from Mar 7 to Mar 8."),
 // the default sound, the user information "tab" = "growth", and the action "Examine".
 NotificationRequest freeSpaceNotificationRequest(qint64 thresholdGB,
                                                  ByteUnit unit,

@@ -48,10 +48,13 @@ FreeSpaceChange freeSpaceChangeOf(const DeltaReport &report,
     if (report.totalGrowth) {
         QMap<QString, qint64> onVolume;
         for (auto it = report.countedChanges.cbegin(); it != report.countedChanges.cend(); ++it) {
-            if (!onRecordedVolume || onRecordedVolume(it.key()))
+            if (!onRecordedVolume || onRecordedVolume(it.key())) {
                 onVolume.insert(it.key(), it.value());
-            else if (it.value() >= 1)
+                if (it.value() < 0)
+                    change.watchedFoldersShrank = true;
+            } else if (it.value() >= 1) {
                 change.otherVolumesGrew = true;
+            }
         }
         change.explainedByWatched
             = onVolume.size() == report.countedChanges.size()

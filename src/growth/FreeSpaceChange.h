@@ -18,7 +18,8 @@ namespace qm {
 //   freeChange = elsewhere − explainedByWatched
 // A drop of 12 GB of which the watched folders grew 9 GB leaves −3 GB elsewhere (used by the
 // system, other folders, other users); watched folders that grew more than free space fell mean
-// space was freed elsewhere as well (a positive `elsewhere`, for example an emptied Trash).
+// space was freed as well (a positive `elsewhere`: outside the watched folders, for example an
+// emptied Trash, or in watched folders that shrank, whose decrease the growth leaves out).
 struct FreeSpaceChange
 {
     QString baseDate;
@@ -34,6 +35,9 @@ struct FreeSpaceChange
     std::optional<qint64> elsewhere;
     // Watched folders on other volumes grew too; their growth is not part of the explanation.
     bool otherVolumesGrew = false;
+    // A counted watched folder on the volume shrank: space freed since the base day may lie in
+    // it rather than outside the watched folders (`explainedByWatched` counts growth alone).
+    bool watchedFoldersShrank = false;
 
     friend bool operator==(const FreeSpaceChange &, const FreeSpaceChange &) = default;
 };

@@ -291,10 +291,13 @@ QString freeSpaceChangeText(const FreeSpaceChange &change,
                 = fillPlaceholders(tr("Free space fell %@ since %@, all of it in watched folders."),
                                    {size(drop), day});
         else
-            text
-                = fillPlaceholders(tr("Free space fell %@ since %@ while watched folders grew %@: "
-                                      "%@ was freed elsewhere, for example by emptying the Trash."),
-                                   {size(drop), day, size(grown), size(grown - drop)});
+            text = fillPlaceholders(
+                change.watchedFoldersShrank
+                    ? tr("Free space fell %@ since %@ while watched folders grew %@: %@ was freed "
+                         "in watched folders that shrank or elsewhere.")
+                    : tr("Free space fell %@ since %@ while watched folders grew %@: %@ was freed "
+                         "elsewhere, for example by emptying the Trash."),
+                {size(drop), day, size(grown), size(grown - drop)});
     } else {
         const qint64 grown = *change.explainedByWatched;
         if (grown == 0)
@@ -303,14 +306,21 @@ QString freeSpaceChangeText(const FreeSpaceChange &change,
                                           {size(freeChange), day})
                        : fillPlaceholders(tr("Free space hasn’t changed since %@."), {day});
         else if (freeChange == 0)
-            text = fillPlaceholders(tr("Free space hasn’t changed since %@ although watched "
-                                       "folders grew %@: as much was freed elsewhere."),
-                                    {day, size(grown)});
+            text = fillPlaceholders(
+                change.watchedFoldersShrank
+                    ? tr("Free space hasn’t changed since %@ although watched folders grew %@: as "
+                         "much was freed in watched folders that shrank or elsewhere.")
+                    : tr("Free space hasn’t changed since %@ although watched folders grew %@: as "
+                         "much was freed elsewhere."),
+                {day, size(grown)});
         else if (change.elsewhere)
-            text = fillPlaceholders(tr("Free space rose %@ since %@ although watched folders grew "
-                                       "%@: %@ was freed elsewhere, for example by emptying the "
-                                       "Trash."),
-                                    {size(freeChange), day, size(grown), size(*change.elsewhere)});
+            text = fillPlaceholders(
+                change.watchedFoldersShrank
+                    ? tr("Free space rose %@ since %@ although watched folders grew %@: %@ was "
+                         "freed in watched folders that shrank or elsewhere.")
+                    : tr("Free space rose %@ since %@ although watched folders grew %@: %@ was "
+                         "freed elsewhere, for example by emptying the Trash."),
+                {size(freeChange), day, size(grown), size(*change.elsewhere)});
         else
             text = fillPlaceholders(tr("Free space rose %@ since %@."), {size(freeChange), day});
     }

@@ -219,7 +219,8 @@ QByteArray fleetMetricsText(const FleetMetricsInput &input)
               change ? change->freeChange : std::nullopt);
     out.gauge("quillmere_unexplained_change_bytes",
               "The part of the change in free space outside the watched folders of the volume, "
-              "in bytes (negative: used elsewhere; positive: freed elsewhere).",
+              "in bytes (negative: used elsewhere; positive: freed elsewhere or in watched folders "
+              "that shrank).",
               change ? change->elsewhere : std::nullopt);
 
     const std::optional<FullPrediction> prediction

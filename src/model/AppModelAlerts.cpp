@@ -2,6 +2,7 @@
 // post notifications, the once-a-day free-space notification and the update notification.
 #include "freespace/AlertRules.h"
 #include "freespace/Notifier.h"
+#include "growth/GrowthSummary.h"
 #include "model/AppModel.h"
 #include "platform/Log.h"
 #include "records/WatchList.h"
@@ -108,12 +109,26 @@ QCoro::Task<> AppModel::checkFreeSpaceNotification(qint64 free, QDateTime now)
         m_isDeliveringNotification = false;
         co_return;
     }
-    // The folder that grew most since yesterday, when the records show one.
+    // The folder that grew most in a day, when the records show one. Until today's record is
+    // made, the newest two are yesterday's and the day before's: their days are named then.
     std::optional<GrownFolderNote> grown;
     if (const std::optional<DeltaReport> report = deltaReport(1);
-        report && report->baseIsExactlyDaysBack && !report->items.isEmpty())
-        grown = GrownFolderNote{displayName(folderDisplayName(report->items.constFirst().path)),
-                                report->items.constFirst().delta};
+        report && report->baseIsExactlyDaysBack && !report->items.isEmpty()) {
+        const DeltaItem &top = report->items.constFirst();
+        // A long name would push the growth lines down in the notification: it is cut in the
+        // middle, as the Growth rows cut it by width.
+        grown = GrownFolderNote{displayName(middleElided(folderDisplayName(top.path), 40)),
+                                top.delta};
+        if (report->latestDate != today) {
+            const Calendar calendar = m_services.calendar();
+            const auto dayText = [&](const QString &key) {
+                const std::optional<QDateTime> day = calendar.dateFromDayKey(key);
+                return day ? shortDayText(*day, now, calendar) : key;
+            };
+            grown->fromDay = dayText(report->baseDate);
+            grown->toDay = dayText(report->latestDate);
+        }
+    }
     const NotificationRequest request = freeSpaceNotificationRequest(
         m_settings.thresholdGB, m_settings.unit, free, QUuid::createUuid(), QLocale(), grown);
     const Status delivered = co_await notifier->deliver(request);

@@ -53,6 +53,19 @@ QString displayName(QStringView name)
     return isolated(visibleName(name));
 }
 
+QString middleElided(QStringView text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text.toString();
+    qsizetype head = limit / 2;
+    qsizetype tail = limit - 1 - head;
+    if (text[head - 1].isHighSurrogate())
+        --head;
+    if (text[text.size() - tail].isLowSurrogate())
+        --tail;
+    return text.first(head).toString() + QChar(0x2026) + text.last(tail).toString();
+}
+
 QString visibleText(QStringView text)
 {
     // Pair each isolate's end with the nearest open one before it; the rest are shown.

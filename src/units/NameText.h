@@ -23,6 +23,13 @@ QString isolated(QStringView text);
 // Both: the name made visible, then isolated. What a label that shows a name or path uses.
 QString displayName(QStringView name);
 
+// `text` cut to at most `limit` characters (at least 3) by an ellipsis in its middle, for a
+// place that cannot elide by width (a notification's body): "Screenshots from the last week of
+// 2026" cut to 10 is "Scree…2026".
+// A character outside the Basic Multilingual Plane is never split. Shorter texts are returned
+// as they are.
+QString middleElided(QStringView text, qsizetype limit);
+
 // A text that may hold names placed by displayName() (a caption, a chart title): as
 // visibleName(), but the first-strong isolates that pair up are kept, so the names stay isolated
 // rather than gaining a replacement symbol at each end. An isolate without its partner is shown.

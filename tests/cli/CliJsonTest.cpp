@@ -86,7 +86,8 @@ TEST(CliJson, EveryDocumentIsValidAgainstTheSchema)
     EXPECT_EQ(parsedDocument(outputs[1].second).value(u"level"_s).toString(), u"critical"_s);
     const QJsonObject growth = parsedDocument(outputs[3].second);
     EXPECT_EQ(growth.value(u"report"_s)[u"totalGrowth"_s].toInteger(), 1900 * MB);
-    // Free space fell 1 GB while the folders grew 1.9 GB: 0.9 GB was freed elsewhere.
+    // Free space fell 1 GB while the folders grew 1.9 GB: 0.9 GB was freed, in Videos (which
+    // shrank) or elsewhere.
     EXPECT_EQ(growth.value(u"report"_s)[u"freeChange"_s].toInteger(), -GB);
     EXPECT_EQ(growth.value(u"report"_s)[u"explainedByWatched"_s].toInteger(), 1900 * MB);
     EXPECT_EQ(growth.value(u"report"_s)[u"elsewhere"_s].toInteger(), 900 * MB);

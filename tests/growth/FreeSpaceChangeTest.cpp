@@ -199,6 +199,19 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   u"Free space rose 2 GB since Dec 9 although watched folders grew 1 GB: 3 GB was "
                   u"freed elsewhere, for example by emptying the Trash."_s},
+        // Space freed in a watched folder is not said to lie elsewhere.
+        ChangeRow{"UnchangedWhileOneWatchedFolderGrewAndAnotherShrank",
+                  100 * GB,
+                  100 * GB,
+                  base,
+                  grown(3 * GB, -3 * GB),
+                  0,
+                  3 * GB,
+                  3 * GB,
+                  false,
+                  false,
+                  u"Free space hasn’t changed since Dec 9 although watched folders grew 3 GB: as "
+                  u"much was freed in watched folders that shrank or elsewhere."_s},
         ChangeRow{"Rose",
                   100 * GB,
                   102 * GB,

@@ -150,7 +150,8 @@ TEST(FleetMetrics, TheParserReadsEveryValueAndAwkwardFolderNamesBackExactly)
         {u"quillmere_folder_growth_bytes "_s + lineBreak, 0},
         {u"quillmere_growth_total_bytes"_s, 2.0 * gigabyte},
         {u"quillmere_growth_period_days"_s, 1},
-        // Free space fell 1 GiB while the folders grew 2 GB: the rest was freed elsewhere.
+        // Free space fell 1 GiB while the folders grew 2 GB: the rest was freed, in the folder
+        // that shrank or elsewhere.
         {u"quillmere_free_change_bytes"_s, -1.0 * gib},
         {u"quillmere_unexplained_change_bytes"_s, 2.0 * gigabyte - gib},
         {u"quillmere_days_to_warning_line"_s, 10},

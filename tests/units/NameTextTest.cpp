@@ -44,6 +44,29 @@ TEST(NameText, DisplayNameIsIsolatedAndNeverLeaksAnOverride)
     EXPECT_EQ(displayName(u""), QStringLiteral("\u2068\u2069"));
 }
 
+TEST(NameText, MiddleElidedKeepsBothEndsWithinTheLimit)
+{
+    const struct
+    {
+        std::u16string_view text;
+        std::u16string_view elided;
+    } cases[] = {
+        {u"Downloads"sv, u"Downloads"sv},
+        {u"0123456789"sv, u"0123456789"sv},
+        {u"0123456789a"sv, u"01234\u2026789a"sv},
+        {u"Screenshots from the last week of 2026"sv, u"Scree\u20262026"sv},
+        // A character of two code units (U+1F600) is kept whole or left out whole.
+        {u"0123\U0001F600456789"sv, u"0123\u20266789"sv},
+        {u"0123456789\U0001F600xyz"sv, u"01234\u2026xyz"sv},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.text.data(), qsizetype(c.text.size()));
+        EXPECT_EQ(middleElided(text, 10),
+                  QString::fromUtf16(c.elided.data(), qsizetype(c.elided.size())))
+            << text.toStdString();
+    }
+}
+
 TEST(NameText, VisibleTextKeepsTheIsolatesThatPairUp)
 {
     const VisibleCase cases[] = {
