@@ -339,7 +339,7 @@ private:
 // What a waiter and its run on the children's thread share.
 struct RunLink
 {
-    // Null once the waiter is gone (its task dropped); guarded by runnerMutex.
+    // Null once the waiter is gone (its coroutine destroyed); guarded by runnerMutex.
     ProcessWaiter *waiter = nullptr;
     // Touched only on the children's thread: the run while it exists.
     ProcessRun *run = nullptr;
