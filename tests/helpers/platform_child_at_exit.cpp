@@ -9,6 +9,10 @@
 
 #include <optional>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int main(int argc, char **argv)
 {
     // Outlives the application, as a task still held somewhere when the program ends.
@@ -23,7 +27,14 @@ int main(int argc, char **argv)
                          QStringLiteral("echo $$ > \"$1\"; exec sleep 30"),
                          QStringLiteral("sh"),
                          pidFile};
-    run.emplace(qm::runProcess(request));
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // The run is still awaited when the program ends, so its coroutine frames are never
+        // freed: left behind on purpose, not leaked.
+        const __lsan::ScopedDisabler keep;
+#endif
+        run.emplace(qm::runProcess(request));
+    }
     for (int waited = 0; waited < 5000; waited += 10) {
         QFile file(pidFile);
         if (file.open(QIODevice::ReadOnly) && file.readAll().endsWith('\n'))
