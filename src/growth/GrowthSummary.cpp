@@ -169,16 +169,6 @@ QString shortDayPattern(const QLocale &locale, bool withYear)
     return yearSkipped ? pattern : pattern + closingText(following());
 }
 
-// The short day text of a day key, or the key itself when it cannot be read.
-QString dayKeyText(const QString &dayKey,
-                   const QDateTime &now,
-                   const Calendar &calendar,
-                   const QLocale &locale)
-{
-    const std::optional<QDateTime> day = calendar.dateFromDayKey(dayKey);
-    return day ? shortDayText(*day, now, calendar, locale) : dayKey;
-}
-
 bool isAtOrInside(const QString &path, const QString &folder)
 {
     if (path == folder)
@@ -197,6 +187,15 @@ bool needsFullDiskAccess(const QString &path, const PlatformProfile &profile)
 }
 
 } // namespace
+
+QString dayKeyText(const QString &dayKey,
+                   const QDateTime &now,
+                   const Calendar &calendar,
+                   const QLocale &locale)
+{
+    const std::optional<QDateTime> day = calendar.dateFromDayKey(dayKey);
+    return day ? shortDayText(*day, now, calendar, locale) : dayKey;
+}
 
 QString shortDayText(const QDateTime &date,
                      const QDateTime &now,

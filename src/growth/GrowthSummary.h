@@ -56,6 +56,12 @@ QString shortDayText(const QDateTime &date,
                      const Calendar &calendar,
                      const QLocale &locale = QLocale());
 
+// shortDayText() of the day a day key names, or the key itself when it cannot be read.
+QString dayKeyText(const QString &dayKey,
+                   const QDateTime &now,
+                   const Calendar &calendar,
+                   const QLocale &locale = QLocale());
+
 // "+" and the list size text of the total, with a word joiner after the sign and no-break
 // spaces, so that sign, number and unit stay on one line.
 QString growthText(qint64 totalGrowth, ByteUnit unit, const QLocale &locale = QLocale());

@@ -121,12 +121,8 @@ QCoro::Task<> AppModel::checkFreeSpaceNotification(qint64 free, QDateTime now)
                                 top.delta};
         if (report->latestDate != today) {
             const Calendar calendar = m_services.calendar();
-            const auto dayText = [&](const QString &key) {
-                const std::optional<QDateTime> day = calendar.dateFromDayKey(key);
-                return day ? shortDayText(*day, now, calendar) : key;
-            };
-            grown->fromDay = dayText(report->baseDate);
-            grown->toDay = dayText(report->latestDate);
+            grown->fromDay = dayKeyText(report->baseDate, now, calendar);
+            grown->toDay = dayKeyText(report->latestDate, now, calendar);
         }
     }
     const NotificationRequest request = freeSpaceNotificationRequest(

@@ -103,11 +103,6 @@ Status saveSnapshots(const QString &fileURL,
 
 } // namespace
 
-Result<QList<Snapshot>> SnapshotStore::load(const QDateTime &now) const
-{
-    return loadSnapshots(fileURL, now, nullptr);
-}
-
 Result<QList<Snapshot>> SnapshotStore::load(const QDateTime &now,
                                             std::optional<FileState> *state) const
 {

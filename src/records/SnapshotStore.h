@@ -37,11 +37,11 @@ struct SnapshotStore
     };
 
     // The stored records in file order. A missing file gives an empty list, a damaged one is
-    // moved aside and gives an empty list; failing to move it is the error.
-    Result<QList<Snapshot>> load(const QDateTime &now) const;
-    // The same, and the state of the file read (absent when there was no readable regular file,
-    // or it changed during the read).
-    Result<QList<Snapshot>> load(const QDateTime &now, std::optional<FileState> *state) const;
+    // moved aside and gives an empty list; failing to move it is the error. `state`, when given,
+    // receives the state of the file read (absent when there was no readable regular file, or it
+    // changed during the read).
+    Result<QList<Snapshot>> load(const QDateTime &now,
+                                 std::optional<FileState> *state = nullptr) const;
 
     // Reloads the file, replaces the record of `snapshot.date` (every record of that day) with
     // `snapshot`, rotates, saves and returns the saved list. A wrong clock costs no records: the

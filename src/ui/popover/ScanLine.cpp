@@ -23,8 +23,7 @@ QString scanTimeText(const std::optional<Snapshot> &latest,
     const QDateTime scannedAt
         = latest->scannedAt ? QDateTime::fromString(*latest->scannedAt, Qt::ISODate) : QDateTime();
     if (!scannedAt.isValid()) {
-        const std::optional<QDateTime> day = calendar.dateFromDayKey(latest->date);
-        text = day ? shortDayText(*day, now, calendar, locale) : latest->date;
+        text = dayKeyText(latest->date, now, calendar, locale);
     } else {
         const QDateTime local = scannedAt.toTimeZone(calendar.timeZone);
         const qint64 days
