@@ -230,6 +230,19 @@ bool sampleMemory(qint64 pid,
     return true;
 }
 
+// With BENCH_RESIDENT_SMAPS set to a folder, the program's mappings are copied there before the
+// popover opens, while it is open and after it closed (smaps-<when>), to tell which library,
+// font or heap a difference lies in.
+void keepMappings(qint64 pid, const char *when)
+{
+    const QString folder = qEnvironmentVariable("BENCH_RESIDENT_SMAPS");
+    if (folder.isEmpty())
+        return;
+    QFile copy(folder + QStringLiteral("/smaps-") + QLatin1String(when));
+    if (copy.open(QIODevice::WriteOnly))
+        copy.write(readProcFile(QStringLiteral("/proc/%1/smaps").arg(pid)));
+}
+
 // Asks the panel's watcher for the item that process `pid` registered and activates it, as a
 // panel does on a click: our item opens its popover, or closes it when it is open.
 bool activateItemOf(QDBusConnection &panel, const QStringList &items, qint64 pid)
@@ -319,6 +332,7 @@ bool measureSession(QProcessEnvironment environment, bool withWatcher, Program (
         QDBusConnection panel(connectionName);
         Program &program = programs[0];
         const qint64 pid = processes[0].processId();
+        keepMappings(pid, "before");
         broken = !activateItemOf(panel, watcher.items(), pid);
         if (broken)
             std::fprintf(stderr, "bench_resident: the program's item could not be activated\n");
@@ -327,11 +341,13 @@ bool measureSession(QProcessEnvironment environment, bool withWatcher, Program (
         broken = broken
                  || !sampleMemory(
                      pid, popoverSeconds, program.openResidentMB, program.openAnonymousMB);
+        keepMappings(pid, "open");
         broken = broken || !activateItemOf(panel, watcher.items(), pid);
         pause(!broken ? 3 : 0);
         broken = broken
                  || !sampleMemory(
                      pid, popoverSeconds, program.closedResidentMB, program.closedAnonymousMB);
+        keepMappings(pid, "closed");
     }
     for (QProcess &process : processes)
         stop(process);
