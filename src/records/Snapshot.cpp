@@ -214,7 +214,9 @@ std::optional<Snapshot> snapshotFromJson(const QJsonValue &json)
         return std::nullopt;
     const QJsonObject object = json.toObject();
     const QJsonValue date = object.value(key::date);
-    if (!date.isString())
+    // A date that names no day is no record: it stays in the file as it was, and no reading (nor
+    // the rotation of a write) ever sees it.
+    if (!date.isString() || !isDayKey(date.toString()))
         return std::nullopt;
 
     Snapshot snapshot;

@@ -97,7 +97,8 @@ TEST(CliProgram, ScansInPlaceOfTheProgramThenReadsItsRecordBack)
 
 // A record whose date is not a real day (edited by hand, written by something else) is left out
 // of every reading and left in the file: it once became "Latest record: not-a-date" and hid the
-// day's growth report.
+// day's growth report, and the next scan's write dropped it. The same for a breakdown of
+// children.json under a key that is no day.
 TEST(CliProgram, ARecordThatIsNotARealDayIsIgnoredAndKept)
 {
     const QString data
@@ -113,9 +114,19 @@ TEST(CliProgram, ARecordThatIsNotARealDayIsIgnoredAndKept)
         = QJsonDocument(QJsonArray{record(today.addDays(-2).toString(Qt::ISODate), 1'000'000'000),
                                    record(u"not-a-date"_s, 9'000'000'000),
                                    record(today.addDays(-1).toString(Qt::ISODate), 3'000'000'000),
-                                   record(u"2026-02-30"_s, 7'000'000'000)})
+                                   record(u"2026-02-30"_s, 7'000'000'000),
+                                   record(u"2001-1-5"_s, 5'000'000'000)})
               .toJson();
     ASSERT_TRUE(qm::test::writeFile(data + u"/snapshots.json"_s, file));
+    // Eight days of breakdowns before today, and three keys that are no day.
+    const QStringList notDays = {u"not-a-date"_s, u"2026-02-30"_s, u"2001-1-5"_s};
+    QJsonObject children;
+    for (int age = 1; age <= 8; ++age)
+        children.insert(today.addDays(-age).toString(Qt::ISODate),
+                        QJsonObject{{u"~/Downloads"_s, QJsonObject{{u"a"_s, age}}}});
+    for (const QString &key : notDays)
+        children.insert(key, QJsonObject{{u"~/Downloads"_s, QJsonObject{{key, 1}}}});
+    ASSERT_TRUE(qm::test::writeFile(data + u"/children.json"_s, QJsonDocument(children).toJson()));
 
     const ToolRun status = runTool({u"status"_s, u"--json"_s});
     const QJsonObject statusJson = QJsonDocument::fromJson(status.out).object();
@@ -132,6 +143,22 @@ TEST(CliProgram, ARecordThatIsNotARealDayIsIgnoredAndKept)
     QFile kept(data + u"/snapshots.json"_s);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), file) << "the tool never rewrites records";
+
+    // The tool's own scan writes both files: what names no day is written back as it was.
+    const ToolRun scan = runTool({u"scan"_s});
+    ASSERT_EQ(scan.exitCode, 0) << scan.out.data() << scan.err.data();
+    const QJsonArray before = QJsonDocument::fromJson(file).array();
+    const QJsonArray after
+        = QJsonDocument::fromJson(qm::test::readFile(data + u"/snapshots.json"_s)).array();
+    for (const qsizetype i : {1, 3, 4})
+        EXPECT_TRUE(after.contains(before.at(i)))
+            << before.at(i).toObject().value(u"date"_s).toString().toStdString();
+    const QJsonObject breakdowns
+        = QJsonDocument::fromJson(qm::test::readFile(data + u"/children.json"_s)).object();
+    for (const QString &key : notDays)
+        EXPECT_EQ(breakdowns.value(key), children.value(key)) << key.toStdString();
+    EXPECT_FALSE(breakdowns.contains(today.addDays(-8).toString(Qt::ISODate)))
+        << "the days still age";
 }
 
 // The tool's texts are English: its days and numbers follow the user's territory in English,
