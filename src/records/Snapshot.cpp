@@ -310,7 +310,9 @@ bool looksLikeSnapshotsFile(const QByteArray &bytes)
         return false;
     const QJsonArray elements = document.array();
     return std::all_of(elements.begin(), elements.end(), [](const QJsonValue &element) {
-        return element.isObject() && element.toObject().contains(key::date);
+        const QJsonObject record = element.toObject();
+        return element.isObject() && record.value(key::date).isString()
+               && record.value(key::entries).isObject();
     });
 }
 

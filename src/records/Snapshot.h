@@ -135,8 +135,9 @@ std::optional<QList<Snapshot>> decodeSnapshots(const QByteArray &bytes,
                                                SnapshotsReadLoss *loss = nullptr,
                                                SnapshotsOnFile *onFile = nullptr);
 
-// Whether the text is a records file this program wrote: a JSON array whose elements are
-// objects with a `date`.
+// Whether the text is a records file this program wrote: a JSON array whose elements are all
+// objects with a text `date` and an `entries` object, as every record is written. `[]` is one:
+// writing over it loses nothing.
 bool looksLikeSnapshotsFile(const QByteArray &bytes);
 
 } // namespace qm
