@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -403,4 +404,69 @@ TEST(CliProgram, AScanKeepsWhatALaterVersionWrote)
     EXPECT_EQ(today.value(u"entries"_s).toObject().keys(), QStringList{u"~/Projects"_s})
         << "the good folder of the watch list is scanned";
     EXPECT_EQ(qm::test::readFile(data + u"/settings.json"_s), settings);
+}
+
+// A FIFO, or a link to /dev/zero, in the place of each record file: `status` and `scan` each end
+// promptly and without a crash. Nothing waits for a writer or reads without end: the thing is
+// reported and left by `status`, and by `scan` too for settings.json (the tool never writes
+// settings); `scan` moves a records file's aside as damaged and writes a fresh one.
+TEST(CliProgram, AFifoOrADeviceInThePlaceOfARecordFileHoldsNoCommandUp)
+{
+    const QString data = dataFolder();
+    const struct
+    {
+        const char *what;
+        std::function<bool(const QByteArray &place)> make;
+        bool (*isIt)(const QFileInfo &info);
+    } things[] = {
+        {"a FIFO",
+         [](const QByteArray &place) { return ::mkfifo(place.constData(), 0600) == 0; },
+         [](const QFileInfo &info) {
+             struct stat status = {};
+             return ::lstat(QFile::encodeName(info.filePath()).constData(), &status) == 0
+                    && S_ISFIFO(status.st_mode);
+         }},
+        {"a link to /dev/zero",
+         [](const QByteArray &place) { return ::symlink("/dev/zero", place.constData()) == 0; },
+         [](const QFileInfo &info) {
+             return info.symLinkTarget() == u"/dev/zero"_s;
+         }},
+    };
+    for (const char *file : {"settings", "snapshots", "children"}) {
+        for (const auto &thing : things) {
+            for (const QString &command : {u"status"_s, u"scan"_s}) {
+                SCOPED_TRACE(std::string(thing.what) + " as " + file + ".json, "
+                             + command.toStdString());
+                QDir(data).removeRecursively();
+                ASSERT_TRUE(QDir().mkpath(data));
+                const QString name = QString::fromLatin1(file) + u".json"_s;
+                const QString place = data + u'/' + name;
+                ASSERT_TRUE(thing.make(QFile::encodeName(place)));
+
+                QProcess tool;
+                tool.setWorkingDirectory(qm::test::privateHome());
+                tool.start(QStringLiteral(QUILLMERE_CLI_EXECUTABLE), {command});
+                const bool ended = tool.waitForFinished(20000);
+                if (!ended) {
+                    tool.kill();
+                    tool.waitForFinished(5000);
+                }
+                ASSERT_TRUE(ended) << "still running after 20 s";
+                const QByteArray err = tool.readAllStandardError();
+                ASSERT_EQ(tool.exitStatus(), QProcess::NormalExit) << err.data();
+                const QStringList aside = QDir(data).entryList(
+                    {QString::fromLatin1(file) + u".corrupt-*"_s}, QDir::AllEntries | QDir::System);
+                if (command == u"status"_s || name == u"settings.json"_s) {
+                    EXPECT_TRUE(err.contains(name.toUtf8() + " could not be read")) << err.data();
+                    EXPECT_TRUE(thing.isIt(QFileInfo(place))) << "left in place";
+                    EXPECT_TRUE(aside.isEmpty()) << qPrintable(aside.join(u' '));
+                } else {
+                    EXPECT_EQ(tool.exitCode(), 0) << err.data();
+                    ASSERT_EQ(aside.size(), 1) << "moved aside";
+                    EXPECT_TRUE(thing.isIt(QFileInfo(data + u'/' + aside.first())));
+                    EXPECT_TRUE(QFileInfo(place).isFile() && !QFileInfo(place).isSymLink());
+                }
+            }
+        }
+    }
 }
