@@ -3,11 +3,9 @@
 #include "desktop/SingleInstance.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -77,10 +75,7 @@ bool InstanceNameHold::take()
         return true;
     // The same per-user lock as the program's: asking and taking the name is one step, so a
     // program started at this moment never finds the name free as well.
-    const int lockFile
-        = ::open(QFile::encodeName(SingleInstance::lockFilePath(m_serverName)).constData(),
-                 O_RDWR | O_CREAT | O_CLOEXEC,
-                 0600);
+    const int lockFile = SingleInstance::openLockFile(m_serverName);
     if (lockFile >= 0)
         ::flock(lockFile, LOCK_EX);
     const bool taken = takeLocked();

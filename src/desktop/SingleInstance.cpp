@@ -1,6 +1,7 @@
 #include "desktop/SingleInstance.h"
 
 #include "platform/Log.h"
+#include "platform/XdgFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,8 +15,12 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,6 +40,46 @@ qint64 bootNanoseconds()
     timespec now{};
     ::clock_gettime(CLOCK_BOOTTIME, &now);
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+bool canWriteIn(const QString &folder)
+{
+    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+// The program's folder in the user's state folder, made when missing; empty when it cannot be
+// made, or is not a folder of the user's own that the user can write.
+QString ownStateFolder()
+{
+    const QString folder = xdg::stateHome() + QStringLiteral("/Quillmere");
+    if (!QDir().mkpath(folder))
+        return {};
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(folder).constData(), &status) != 0 || !S_ISDIR(status.st_mode)
+        || status.st_uid != ::getuid() || !canWriteIn(folder))
+        return {};
+    return folder;
+}
+
+// Where the socket and its lock file live: the user's runtime folder (the temporary folder when
+// there is none); when that cannot be written (a read-only mount), the program's state folder,
+// so that every copy still meets at one socket and one lock.
+struct InstanceFolder
+{
+    QString path;
+    QString unwritable; // the folder that could not be written, when `path` stands in for it
+};
+
+InstanceFolder instanceFolder()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = runtime.isEmpty() ? QDir::tempPath() : runtime;
+    if (canWriteIn(folder))
+        return {folder, {}};
+    const QString state = ownStateFolder();
+    if (state.isEmpty())
+        return {folder, {}};
+    return {state, folder};
 }
 } // namespace
 
@@ -59,11 +104,36 @@ QString SingleInstance::defaultServerName()
 {
     // The user's runtime folder is theirs alone (mode 0700); a bare name would put the socket in
     // the shared temporary folder, where another user could take it first.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     const QString name = QString::fromLatin1(log::applicationIdentifier) + QLatin1Char('-')
                          + QString::number(::getuid());
-    return fittingSocketName((runtime.isEmpty() ? QDir::tempPath() : runtime) + QLatin1Char('/')
-                             + name);
+    return fittingSocketName(instanceFolder().path + QLatin1Char('/') + name);
+}
+
+int SingleInstance::openLockFile(const QString &serverName)
+{
+    const QString path = lockFilePath(serverName);
+    const auto open = [](const QString &file) {
+        return ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    };
+    int descriptor = open(path);
+    if (descriptor >= 0)
+        return descriptor;
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    const QString state = ownStateFolder();
+    const QString fallback = state + QLatin1Char('/') + QFileInfo(socketPath(serverName)).fileName()
+                             + QStringLiteral(".lock");
+    if (!state.isEmpty() && fallback != path)
+        descriptor = open(fallback);
+    if (descriptor >= 0)
+        log::logDefault(log::singleInstance,
+                        QStringLiteral("ロックファイル %1 を開けない (%2) ので %3 を使う")
+                            .arg(path, reason, fallback));
+    else
+        log::logError(log::singleInstance,
+                      QStringLiteral("ロックファイルをどこにも開けないので、ロックなしで続ける: "
+                                     "%1 (%2)")
+                          .arg(path, reason));
+    return descriptor;
 }
 
 QString SingleInstance::fittingSocketName(const QString &path)
@@ -124,12 +194,14 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::tryLock()
 {
+    if (m_withoutLock)
+        return true;
     if (m_lockFile < 0) {
-        m_lockFile = ::open(QFile::encodeName(lockFilePath(m_serverName)).constData(),
-                            O_RDWR | O_CREAT | O_CLOEXEC,
-                            0600);
-        if (m_lockFile < 0)
-            return true; // no lock to be had (a read-only folder): go on as before the lock
+        m_lockFile = openLockFile(m_serverName);
+        // No lock to be had anywhere (logged): this copy goes on alone.
+        m_withoutLock = m_lockFile < 0;
+        if (m_withoutLock)
+            return true;
     }
     return ::flock(m_lockFile, LOCK_EX | LOCK_NB) == 0;
 }
@@ -147,6 +219,13 @@ bool SingleInstance::isListening() const
 
 void SingleInstance::start()
 {
+    const InstanceFolder folder = instanceFolder();
+    if (!folder.unwritable.isEmpty()
+        && QFileInfo(socketPath(m_serverName)).absolutePath() == folder.path)
+        log::logDefault(log::singleInstance,
+                        QStringLiteral("実行時フォルダ %1 に書き込めないので、ソケットとロックを "
+                                       "%2 に置く")
+                            .arg(folder.unwritable, folder.path));
     const QString path = socketPath(m_serverName);
     if (path != m_serverName)
         log::logDefault(log::singleInstance,

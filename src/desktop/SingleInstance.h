@@ -25,18 +25,19 @@ bool listenOnInstanceName(QLocalServer *&server,
 // holds the name itself; so the new copy survives and the old one ends.
 //
 // Copies started at the same moment are kept apart by a per-user lock file beside the name
-// (`lockFilePath`): only its holder asks and takes the name, so two copies never both find the
-// name free. Every copy knows when it was started (the boot clock, then the process id); a copy
-// that holds the name quits only for a copy started after it, and tells an earlier one so, which
-// then quits instead. Whatever the order in which they get the lock, exactly one copy survives:
-// the one started last.
+// (`lockFilePath`, or one in the state folder when that cannot be opened): only its holder asks and
+// takes the name, so two copies never both find the name free. Every copy knows when it was started
+// (the boot clock, then the process id); a copy that holds the name quits only for a copy started
+// after it, and tells an earlier one so, which then quits instead. Whatever the order in which they
+// get the lock, exactly one copy survives: the one started last.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
     // The per-user local server: "org.quillmere.Quillmere-<uid>" in the user's runtime folder
-    // (user-only permissions), or in the temporary folder when there is none; through
-    // fittingSocketName.
+    // (user-only permissions), or in the temporary folder when there is none; in the program's
+    // state folder ($XDG_STATE_HOME/Quillmere) when that folder cannot be written (a read-only
+    // mount). Through fittingSocketName.
     static QString defaultServerName();
 
     // `path` when it fits in a local socket address (107 bytes); otherwise the same socket
@@ -54,6 +55,11 @@ public:
     // The lock file of a server name: the name's socket path (in the temporary folder for a bare
     // name, as QLocalServer places it) + ".lock".
     static QString lockFilePath(const QString &serverName);
+
+    // Opens the lock file of a server name (lockFilePath), or, when that cannot be opened, one of
+    // the same name in the program's state folder, a folder of the user's own (logged). -1 (and
+    // an error logged) when no lock file can be opened anywhere. The descriptor is the caller's.
+    static int openLockFile(const QString &serverName);
 
     // Asks an older copy to quit, then listens. Never blocks: the result arrives as `ready`. An
     // older copy that does not answer within two seconds keeps the name; it is asked again
@@ -92,6 +98,7 @@ private:
     QString m_serverName;
     StartMark m_started;
     int m_lockFile = -1;
+    bool m_withoutLock = false; // no lock file could be opened anywhere
     QLocalServer *m_server = nullptr;
     QPointer<QLocalSocket> m_probe;
     bool m_listening = false;

@@ -145,9 +145,18 @@ std::optional<Breakdown> decodeBreakdown(const QByteArray &bytes)
 bool looksLikeChildrenFile(const QByteArray &bytes)
 {
     const std::optional<QJsonObject> days = breakdownFileObject(bytes, nullptr);
-    return days && std::all_of(days->begin(), days->end(), [](const QJsonValue &day) {
-               return day.isObject();
-           });
+    if (!days)
+        return false;
+    for (auto day = days->begin(); day != days->end(); ++day) {
+        if (!isDayKey(day.key()) || !day.value().isObject())
+            return false;
+        const QJsonObject folders = day.value().toObject();
+        if (!std::all_of(folders.begin(), folders.end(), [](const QJsonValue &folder) {
+                return folder.isObject();
+            }))
+            return false;
+    }
+    return true;
 }
 
 Breakdown pruneBreakdown(const Breakdown &breakdown, const QDateTime &now, const Calendar &calendar)

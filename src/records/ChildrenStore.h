@@ -31,7 +31,9 @@ QByteArray encodeBreakdown(const Breakdown &breakdown, const QByteArray &previou
 // as broken; a child that is not a byte count is dropped and counted. Both counts are logged.
 std::optional<Breakdown> decodeBreakdown(const QByteArray &bytes);
 
-// Whether the text is a children file this program wrote: a JSON object of objects.
+// Whether the text is a children file this program wrote: a JSON object whose keys are all day
+// keys ("2026-03-12") and whose values are all objects of objects (watched folders to their
+// children). `{}` is one: writing over it loses nothing.
 bool looksLikeChildrenFile(const QByteArray &bytes);
 
 // Keeps today and the seven days before it (and any later keys), by text order of day keys.

@@ -214,7 +214,9 @@ std::optional<Snapshot> snapshotFromJson(const QJsonValue &json)
         return std::nullopt;
     const QJsonObject object = json.toObject();
     const QJsonValue date = object.value(key::date);
-    if (!date.isString())
+    // A date that names no day is no record: it stays in the file as it was, and no reading (nor
+    // the rotation of a write) ever sees it.
+    if (!date.isString() || !isDayKey(date.toString()))
         return std::nullopt;
 
     Snapshot snapshot;
@@ -308,7 +310,9 @@ bool looksLikeSnapshotsFile(const QByteArray &bytes)
         return false;
     const QJsonArray elements = document.array();
     return std::all_of(elements.begin(), elements.end(), [](const QJsonValue &element) {
-        return element.isObject() && element.toObject().contains(key::date);
+        const QJsonObject record = element.toObject();
+        return element.isObject() && record.value(key::date).isString()
+               && record.value(key::entries).isObject();
     });
 }
 

@@ -79,7 +79,8 @@ struct LenientBytes
 QJsonObject snapshotToJson(const Snapshot &snapshot);
 
 // One element of snapshots.json, read leniently: absent when it is not an object or has no
-// string `date`; otherwise bad fields fall back to their defaults (see the definition).
+// `date` that is a day key (isDayKey); otherwise bad fields fall back to their defaults (see the
+// definition).
 std::optional<Snapshot> snapshotFromJson(const QJsonValue &json);
 
 // What a read of snapshots.json left out that a rewrite cannot give back.
@@ -113,7 +114,7 @@ struct SnapshotsOnFile
 //   keeps the keys this version does not know and the values it could not read (an object as
 //   an entry's size, a text as `free`, a number as `scannedAt`), see mergeJsonObject;
 // - an element this version cannot use as a record (not an object, or a `date` that is not a
-//   text) is written back as it was, after the list.
+//   day key: another form, "not-a-date", "2026-02-30") is written back as it was, after the list.
 // A record left out of the list (aged out, replaced by a new scan of its day) is not.
 // `written`, when given, receives what a later rewrite of the text made gives back of it.
 QByteArray encodeSnapshots(const QList<Snapshot> &snapshots,
@@ -134,8 +135,9 @@ std::optional<QList<Snapshot>> decodeSnapshots(const QByteArray &bytes,
                                                SnapshotsReadLoss *loss = nullptr,
                                                SnapshotsOnFile *onFile = nullptr);
 
-// Whether the text is a records file this program wrote: a JSON array whose elements are
-// objects with a `date`.
+// Whether the text is a records file this program wrote: a JSON array whose elements are all
+// objects with a text `date` and an `entries` object, as every record is written. `[]` is one:
+// writing over it loses nothing.
 bool looksLikeSnapshotsFile(const QByteArray &bytes);
 
 } // namespace qm

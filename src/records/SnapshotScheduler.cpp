@@ -60,7 +60,7 @@ Result<Breakdown> writeDayBreakdown(const ChildrenStore &store,
                                     const QDateTime &now,
                                     const Calendar &calendar)
 {
-    if (!calendar.dateFromDayKey(dayKey))
+    if (!isDayKey(dayKey) || !calendar.dateFromDayKey(dayKey))
         return Error{QStringLiteral("The breakdown's day \"%1\" is not a date").arg(dayKey)};
     Result<Breakdown> loaded = store.load(now);
     if (!loaded.ok())
@@ -68,14 +68,18 @@ Result<Breakdown> writeDayBreakdown(const ChildrenStore &store,
     Breakdown breakdown = std::move(loaded).value();
     breakdown.insert(dayKey, day);
     // Today and the seven days before it, counted as the records count them: a jump of the
-    // clock ages the breakdowns by one day, and days after today stay.
+    // clock ages the breakdowns by one day, and days after today stay. A key that is no day key
+    // ("not-a-date", "2026-3-5") is never read and never aged: it stays as it was.
     const QDate today = calendar.localDate(now);
+    const auto dayOf = [](const QString &key) {
+        return isDayKey(key) ? Calendar::dayFromKey(key) : QDate();
+    };
     QList<QDate> days;
     for (const QString &key : breakdown.keys())
-        days.append(Calendar::dayFromKey(key));
+        days.append(dayOf(key));
     const QHash<QDate, qint64> ages = SnapshotRotation::recordedAges(days, today);
     for (auto it = breakdown.begin(); it != breakdown.end();) {
-        const QDate day = Calendar::dayFromKey(it.key());
+        const QDate day = dayOf(it.key());
         it = day.isValid() && ages.value(day) >= breakdownDays ? breakdown.erase(it)
                                                                : std::next(it);
     }

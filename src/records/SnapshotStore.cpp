@@ -117,7 +117,7 @@ Result<QList<Snapshot>> SnapshotStore::upsert(const Snapshot &snapshot,
 {
     if (written)
         written->reset();
-    if (!calendar.dateFromDayKey(snapshot.date))
+    if (!isDayKey(snapshot.date) || !calendar.dateFromDayKey(snapshot.date))
         return Error{QStringLiteral("The record's day \"%1\" is not a date").arg(snapshot.date)};
     std::optional<FileState> state;
     QList<Snapshot> snapshots;

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,7 +98,8 @@ TEST(CliProgram, ScansInPlaceOfTheProgramThenReadsItsRecordBack)
 
 // A record whose date is not a real day (edited by hand, written by something else) is left out
 // of every reading and left in the file: it once became "Latest record: not-a-date" and hid the
-// day's growth report.
+// day's growth report, and the next scan's write dropped it. The same for a breakdown of
+// children.json under a key that is no day.
 TEST(CliProgram, ARecordThatIsNotARealDayIsIgnoredAndKept)
 {
     const QString data
@@ -113,9 +115,19 @@ TEST(CliProgram, ARecordThatIsNotARealDayIsIgnoredAndKept)
         = QJsonDocument(QJsonArray{record(today.addDays(-2).toString(Qt::ISODate), 1'000'000'000),
                                    record(u"not-a-date"_s, 9'000'000'000),
                                    record(today.addDays(-1).toString(Qt::ISODate), 3'000'000'000),
-                                   record(u"2026-02-30"_s, 7'000'000'000)})
+                                   record(u"2026-02-30"_s, 7'000'000'000),
+                                   record(u"2001-1-5"_s, 5'000'000'000)})
               .toJson();
     ASSERT_TRUE(qm::test::writeFile(data + u"/snapshots.json"_s, file));
+    // Eight days of breakdowns before today, and three keys that are no day.
+    const QStringList notDays = {u"not-a-date"_s, u"2026-02-30"_s, u"2001-1-5"_s};
+    QJsonObject children;
+    for (int age = 1; age <= 8; ++age)
+        children.insert(today.addDays(-age).toString(Qt::ISODate),
+                        QJsonObject{{u"~/Downloads"_s, QJsonObject{{u"a"_s, age}}}});
+    for (const QString &key : notDays)
+        children.insert(key, QJsonObject{{u"~/Downloads"_s, QJsonObject{{key, 1}}}});
+    ASSERT_TRUE(qm::test::writeFile(data + u"/children.json"_s, QJsonDocument(children).toJson()));
 
     const ToolRun status = runTool({u"status"_s, u"--json"_s});
     const QJsonObject statusJson = QJsonDocument::fromJson(status.out).object();
@@ -132,6 +144,22 @@ TEST(CliProgram, ARecordThatIsNotARealDayIsIgnoredAndKept)
     QFile kept(data + u"/snapshots.json"_s);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), file) << "the tool never rewrites records";
+
+    // The tool's own scan writes both files: what names no day is written back as it was.
+    const ToolRun scan = runTool({u"scan"_s});
+    ASSERT_EQ(scan.exitCode, 0) << scan.out.data() << scan.err.data();
+    const QJsonArray before = QJsonDocument::fromJson(file).array();
+    const QJsonArray after
+        = QJsonDocument::fromJson(qm::test::readFile(data + u"/snapshots.json"_s)).array();
+    for (const qsizetype i : {1, 3, 4})
+        EXPECT_TRUE(after.contains(before.at(i)))
+            << before.at(i).toObject().value(u"date"_s).toString().toStdString();
+    const QJsonObject breakdowns
+        = QJsonDocument::fromJson(qm::test::readFile(data + u"/children.json"_s)).object();
+    for (const QString &key : notDays)
+        EXPECT_EQ(breakdowns.value(key), children.value(key)) << key.toStdString();
+    EXPECT_FALSE(breakdowns.contains(today.addDays(-8).toString(Qt::ISODate)))
+        << "the days still age";
 }
 
 // The tool's texts are English: its days and numbers follow the user's territory in English,
@@ -376,4 +404,69 @@ TEST(CliProgram, AScanKeepsWhatALaterVersionWrote)
     EXPECT_EQ(today.value(u"entries"_s).toObject().keys(), QStringList{u"~/Projects"_s})
         << "the good folder of the watch list is scanned";
     EXPECT_EQ(qm::test::readFile(data + u"/settings.json"_s), settings);
+}
+
+// A FIFO, or a link to /dev/zero, in the place of each record file: `status` and `scan` each end
+// promptly and without a crash. Nothing waits for a writer or reads without end: the thing is
+// reported and left by `status`, and by `scan` too for settings.json (the tool never writes
+// settings); `scan` moves a records file's aside as damaged and writes a fresh one.
+TEST(CliProgram, AFifoOrADeviceInThePlaceOfARecordFileHoldsNoCommandUp)
+{
+    const QString data = dataFolder();
+    const struct
+    {
+        const char *what;
+        std::function<bool(const QByteArray &place)> make;
+        bool (*isIt)(const QFileInfo &info);
+    } things[] = {
+        {"a FIFO",
+         [](const QByteArray &place) { return ::mkfifo(place.constData(), 0600) == 0; },
+         [](const QFileInfo &info) {
+             struct stat status = {};
+             return ::lstat(QFile::encodeName(info.filePath()).constData(), &status) == 0
+                    && S_ISFIFO(status.st_mode);
+         }},
+        {"a link to /dev/zero",
+         [](const QByteArray &place) { return ::symlink("/dev/zero", place.constData()) == 0; },
+         [](const QFileInfo &info) {
+             return info.symLinkTarget() == u"/dev/zero"_s;
+         }},
+    };
+    for (const char *file : {"settings", "snapshots", "children"}) {
+        for (const auto &thing : things) {
+            for (const QString &command : {u"status"_s, u"scan"_s}) {
+                SCOPED_TRACE(std::string(thing.what) + " as " + file + ".json, "
+                             + command.toStdString());
+                QDir(data).removeRecursively();
+                ASSERT_TRUE(QDir().mkpath(data));
+                const QString name = QString::fromLatin1(file) + u".json"_s;
+                const QString place = data + u'/' + name;
+                ASSERT_TRUE(thing.make(QFile::encodeName(place)));
+
+                QProcess tool;
+                tool.setWorkingDirectory(qm::test::privateHome());
+                tool.start(QStringLiteral(QUILLMERE_CLI_EXECUTABLE), {command});
+                const bool ended = tool.waitForFinished(20000);
+                if (!ended) {
+                    tool.kill();
+                    tool.waitForFinished(5000);
+                }
+                ASSERT_TRUE(ended) << "still running after 20 s";
+                const QByteArray err = tool.readAllStandardError();
+                ASSERT_EQ(tool.exitStatus(), QProcess::NormalExit) << err.data();
+                const QStringList aside = QDir(data).entryList(
+                    {QString::fromLatin1(file) + u".corrupt-*"_s}, QDir::AllEntries | QDir::System);
+                if (command == u"status"_s || name == u"settings.json"_s) {
+                    EXPECT_TRUE(err.contains(name.toUtf8() + " could not be read")) << err.data();
+                    EXPECT_TRUE(thing.isIt(QFileInfo(place))) << "left in place";
+                    EXPECT_TRUE(aside.isEmpty()) << qPrintable(aside.join(u' '));
+                } else {
+                    EXPECT_EQ(tool.exitCode(), 0) << err.data();
+                    ASSERT_EQ(aside.size(), 1) << "moved aside";
+                    EXPECT_TRUE(thing.isIt(QFileInfo(data + u'/' + aside.first())));
+                    EXPECT_TRUE(QFileInfo(place).isFile() && !QFileInfo(place).isSymLink());
+                }
+            }
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "desktop/SingleInstance.h"
 #include "support/LogCapture.h"
+#include "support/TemporaryMount.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -14,13 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
 
 using namespace qm;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -169,6 +174,77 @@ TEST(SingleInstance, ARuntimeFolderTooLongForASocketStillKeepsOneCopy)
     EXPECT_TRUE(QFileInfo(socket).exists());
     newer.terminate();
     ASSERT_TRUE(newer.waitForFinished(5000));
+}
+
+// A runtime folder that cannot be written, or a lock file that cannot be opened there: the
+// socket and the lock, or the lock alone, go to the program's state folder, the log says so, and
+// two real copies still leave one, the newer.
+TEST(SingleInstance, WhereTheRuntimeFolderFailsTheStateFolderHoldsTheLock)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a read-only folder that root cannot write needs a read-only mount";
+    const QString name = QStringLiteral("org.quillmere.Quillmere-") + QString::number(::getuid());
+    const struct
+    {
+        const char *what;
+        bool readOnly;
+        bool socketInState;
+        QString logLine; // %1 the runtime folder, %2 the state folder
+    } rows[] = {
+        {"aReadOnlyRuntimeFolder",
+         true,
+         true,
+         QStringLiteral("実行時フォルダ %1 に書き込めないので、ソケットとロックを %2 に置く")},
+        {"aLockFileThatCannotBeOpened", // a folder in its place
+         false,
+         false,
+         QStringLiteral("ロックファイル %1/%3.lock を開けない (%4) ので %2/%3.lock を使う")
+             .replace(u"%3"_s, name)
+             .replace(u"%4"_s, QString::fromLocal8Bit(std::strerror(EISDIR)))},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString runtimePath = dir.filePath(QStringLiteral("runtime"));
+        const QString state = dir.filePath(QStringLiteral("state/Quillmere"));
+        std::optional<test::TemporaryMount> mount;
+        if (row.readOnly) {
+            mount.emplace(runtimePath, "quillmere-test", "mode=0700", MS_RDONLY);
+            ASSERT_TRUE(mount->mounted) << std::strerror(errno);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(runtimePath + u'/' + name + QStringLiteral(".lock")));
+            ASSERT_TRUE(QFile::setPermissions(
+                runtimePath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimePath);
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
+        QProcess older;
+        older.setProcessEnvironment(environment);
+        ASSERT_NO_FATAL_FAILURE(startOlderCopy(older, QStringLiteral("--default")));
+        QProcess newer;
+        newer.setProcessEnvironment(environment);
+        newer.setProcessChannelMode(QProcess::MergedChannels);
+        newer.start(helper, {QStringLiteral("--default")});
+        ASSERT_TRUE(newer.waitForStarted(5000));
+        QByteArray said;
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                said += newer.readAll();
+                return said.contains("listening ");
+            },
+            10000))
+            << said.toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return older.state() == QProcess::NotRunning; }, 5000));
+        EXPECT_EQ(older.exitStatus(), QProcess::NormalExit);
+        EXPECT_TRUE(said.contains(row.logLine.arg(runtimePath, state).toUtf8()))
+            << said.toStdString();
+        EXPECT_TRUE(QFileInfo((row.socketInState ? state : runtimePath) + u'/' + name).exists());
+        EXPECT_TRUE(QFileInfo::exists(state + u'/' + name + QStringLiteral(".lock")));
+        newer.terminate();
+        ASSERT_TRUE(newer.waitForFinished(5000));
+    }
 }
 
 TEST(SingleInstance, OfManyCopiesStartedAtOnceOnlyTheLastStartedSurvives)

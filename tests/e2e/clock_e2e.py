@@ -6,9 +6,10 @@
 
 Each run starts from thirty daily records ending yesterday, as scans write them. Under a clock
 ten days behind, `quillmere-cli scan` keeps every record (the day the clock shows already has a
-real one: the scan says so and exits 5). Under a clock ten years ahead for two days and then the
-right clock, the tool and the real program each keep all thirty days and the days ahead, which
-wait for their dates: `quillmere-cli status` names today's record as the latest. Under
+real one: the scan says so and exits 5); on a day without a record the tool and the real
+program each write it and keep the records after it. Under a clock ten years ahead for two days
+and then the right clock, the tool and the real program each keep all thirty days and the days
+ahead, which wait for their dates: `quillmere-cli status` names today's record as the latest. Under
 TZ=Pacific/Apia, a record of 30 December 2011 (a day that zone skipped) stays. Exits 0 when every
 step passed, 1 naming the failed step, 77 when faketime or the display stack is missing.
 """
@@ -172,6 +173,13 @@ def run(stack, program, tool):
         expect_kept(records, stored(stack), AHEAD + [today.isoformat()])
         if "snapshots.json の保存に失敗" in stack.program_log():
             raise StepFailed("the program could not save its records")
+
+    with stack.step("the program: ten days behind, on a day without a record, keeps every "
+                    "record"):
+        behind = (today - datetime.timedelta(days=10)).isoformat()
+        records = prepare(stack, [date for date in history if date != behind])
+        run_program_once(stack, program, "-10d", behind)
+        expect_kept(records, stored(stack), [behind])
 
 
 def main():

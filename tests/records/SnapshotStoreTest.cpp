@@ -237,7 +237,7 @@ TEST_F(SnapshotStoreTest, ARecordWhoseDayIsNoDateIsRefused)
 {
     ASSERT_TRUE(store().save({dated("2026-03-11")}).ok());
     const QByteArray before = test::readFile(path());
-    for (const char *date : {"0000-00-00", "", "2026-02-30"}) {
+    for (const char *date : {"0000-00-00", "", "2026-02-30", "2026-3-5"}) {
         SCOPED_TRACE(date);
         EXPECT_FALSE(store().upsert(dated(date), now, calendar()).ok());
         EXPECT_EQ(test::readFile(path()), before);
@@ -343,6 +343,10 @@ TEST_F(SnapshotStoreTest, WhatALaterVersionWroteSurvivesARewrite)
          R"({"date":"2026-03-10","entries":{"~/a":{"bytes":5,"files":2},"~/b":7},"free":"12",)"
          R"("inodes":{"used":40},"scannedAt":1773135600,"tags":["work"],"version":3})"},
         {"an element that is no object", "42"},
+        // Dates that name no day: no reading uses them, no write drops them.
+        {"a date that is no day key", R"({"date":"not-a-date","entries":{"~/a":3},"free":5})"},
+        {"a day the calendar does not have", R"({"date":"2026-02-30","free":6})"},
+        {"a day key of another form", R"({"date":"2026-3-5","free":7})"},
     };
     QByteArray file = "[";
     for (const auto &e : elements)

@@ -110,6 +110,29 @@ TEST(RecordLinks, OnlyALinkToAFileOfOursIsWrittenThrough)
              return test::writeFile(target, R"({"token":"s3cret","x":{}})") ? target : QString();
          },
          false},
+        // Other programs' files of the shapes of ours.
+        {"anotherProgramsAccounts",
+         [](const QDir &folder, const RecordKind &) {
+             const QString target = folder.filePath(u".config/other/accounts.json"_s);
+             return test::writeFile(target, R"({"accounts":{"a":{"token":"x"}}})") ? target
+                                                                                   : QString();
+         },
+         false},
+        {"aNoteForEachDay",
+         [](const QDir &folder, const RecordKind &) {
+             const QString target = folder.filePath(u"Documents/days.json"_s);
+             return test::writeFile(target, R"({"2026-03-11":{"note":"dentist"}})") ? target
+                                                                                    : QString();
+         },
+         false},
+        {"aCalendarsEvents",
+         [](const QDir &folder, const RecordKind &) {
+             const QString target = folder.filePath(u"Documents/events.json"_s);
+             return test::writeFile(target, R"([{"date":"2026-03-11","title":"dentist"}])")
+                        ? target
+                        : QString();
+         },
+         false},
         {"nothing",
          [](const QDir &folder, const RecordKind &) { return folder.filePath(u"gone.json"_s); },
          false},

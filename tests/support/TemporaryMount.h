@@ -10,18 +10,21 @@
 
 namespace qm::test {
 
-// A tmpfs mounted on `folder` (created when missing) for the length of a test. `mounted` is
-// false where mounting is not permitted; the caller skips then.
+// A tmpfs mounted on `folder` (created when missing) for the length of a test, with the mount
+// `flags` (MS_RDONLY). `mounted` is false where mounting is not permitted; the caller skips then.
 struct TemporaryMount
 {
     QByteArray path;
     bool mounted = false;
 
-    TemporaryMount(const QString &folder, const char *source, const char *options = "size=64k")
+    TemporaryMount(const QString &folder,
+                   const char *source,
+                   const char *options = "size=64k",
+                   unsigned long flags = 0)
         : path(QFile::encodeName(folder))
     {
-        mounted
-            = QDir().mkpath(folder) && ::mount(source, path.constData(), "tmpfs", 0, options) == 0;
+        mounted = QDir().mkpath(folder)
+                  && ::mount(source, path.constData(), "tmpfs", flags, options) == 0;
     }
     ~TemporaryMount()
     {
