@@ -155,10 +155,12 @@ TEST(DiskSpaceMonitor, StartReadsAtOnceAndReplacesThePeriod)
 
     ASSERT_TRUE(test::waitUntil([&] { return readings().size() >= 4; }, 5000));
     const QList<qint64> readAt = readings();
-    // One reading for each start, then only the 200 ms period: the 50 ms timer is gone.
+    // One reading for each start, then only the 200 ms period: the 50 ms timer is gone. A
+    // reading is timed when its worker runs, which a busy machine delays; the delay makes a
+    // reading later, never earlier, so the ticks are counted from the restart.
     EXPECT_LT(readAt[1] - restartedAt, 150) << readAt[1] - restartedAt;
     EXPECT_GE(readAt[2] - restartedAt, 150) << readAt[2] - restartedAt;
-    EXPECT_GE(readAt[3] - readAt[2], 150) << readAt[3] - readAt[2];
+    EXPECT_GE(readAt[3] - restartedAt, 300) << readAt[3] - restartedAt;
 }
 
 TEST(DiskSpaceMonitor, OlderReadingFinishingLastIsNotStored)
