@@ -48,6 +48,29 @@ void startOlderCopy(QProcess &older, const QString &name)
     ASSERT_TRUE(older.readLine().startsWith("listening "));
 }
 
+// Two real copies on the default name under `environment`: an older one, then a newer one, which
+// must come to listen while the older quits. `said` receives the newer copy's output; the newer
+// copy is left running for the caller to look at and end.
+void startNewerAfterOlder(const QProcessEnvironment &environment, QProcess &newer, QByteArray &said)
+{
+    QProcess older;
+    older.setProcessEnvironment(environment);
+    ASSERT_NO_FATAL_FAILURE(startOlderCopy(older, QStringLiteral("--default")));
+    newer.setProcessEnvironment(environment);
+    newer.setProcessChannelMode(QProcess::MergedChannels);
+    newer.start(helper, {QStringLiteral("--default")});
+    ASSERT_TRUE(newer.waitForStarted(5000));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            said += newer.readAll();
+            return said.contains("listening ");
+        },
+        10000))
+        << said.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return older.state() == QProcess::NotRunning; }, 5000));
+    EXPECT_EQ(older.exitStatus(), QProcess::NormalExit);
+}
+
 } // namespace
 
 TEST(SingleInstance, AFirstCopyHoldsTheNameWithoutAskingAnyone)
@@ -149,24 +172,9 @@ TEST(SingleInstance, ARuntimeFolderTooLongForASocketStillKeepsOneCopy)
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     const QString socket
         = runtime + QStringLiteral("/org.quillmere.Quillmere-") + QString::number(::getuid());
-    QProcess older;
-    older.setProcessEnvironment(environment);
-    ASSERT_NO_FATAL_FAILURE(startOlderCopy(older, QStringLiteral("--default")));
     QProcess newer;
-    newer.setProcessEnvironment(environment);
-    newer.setProcessChannelMode(QProcess::MergedChannels);
-    newer.start(helper, {QStringLiteral("--default")});
-    ASSERT_TRUE(newer.waitForStarted(5000));
     QByteArray said;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            said += newer.readAll();
-            return said.contains("listening ");
-        },
-        10000))
-        << said.toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return older.state() == QProcess::NotRunning; }, 5000));
-    EXPECT_EQ(older.exitStatus(), QProcess::NormalExit);
+    ASSERT_NO_FATAL_FAILURE(startNewerAfterOlder(environment, newer, said));
     EXPECT_TRUE(said.contains(QStringLiteral("ソケットのパスが %1 バイトで長すぎるので")
                                   .arg(QFile::encodeName(socket).size())
                                   .toUtf8()))
@@ -220,24 +228,9 @@ TEST(SingleInstance, WhereTheRuntimeFolderFailsTheStateFolderHoldsTheLock)
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimePath);
         environment.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
-        QProcess older;
-        older.setProcessEnvironment(environment);
-        ASSERT_NO_FATAL_FAILURE(startOlderCopy(older, QStringLiteral("--default")));
         QProcess newer;
-        newer.setProcessEnvironment(environment);
-        newer.setProcessChannelMode(QProcess::MergedChannels);
-        newer.start(helper, {QStringLiteral("--default")});
-        ASSERT_TRUE(newer.waitForStarted(5000));
         QByteArray said;
-        ASSERT_TRUE(test::waitUntil(
-            [&] {
-                said += newer.readAll();
-                return said.contains("listening ");
-            },
-            10000))
-            << said.toStdString();
-        ASSERT_TRUE(test::waitUntil([&] { return older.state() == QProcess::NotRunning; }, 5000));
-        EXPECT_EQ(older.exitStatus(), QProcess::NormalExit);
+        ASSERT_NO_FATAL_FAILURE(startNewerAfterOlder(environment, newer, said));
         EXPECT_TRUE(said.contains(row.logLine.arg(runtimePath, state).toUtf8()))
             << said.toStdString();
         EXPECT_TRUE(QFileInfo((row.socketInState ? state : runtimePath) + u'/' + name).exists());
