@@ -148,10 +148,13 @@ std::optional<DeltaReport> makeDeltaReport(const QList<Snapshot> &records,
             overflowed = true;
             continue;
         }
-        const bool unmeasuredOnBase = unmeasuredOnBaseDay.contains(path);
+        // Most days leave nothing unmeasured: no path is hashed for an empty set.
+        const bool unmeasuredOnBase
+            = !unmeasuredOnBaseDay.isEmpty() && unmeasuredOnBaseDay.contains(path);
         if (change >= 1 && !unmeasuredOnBase)
             report.items.append({path, it.value(), change, isNew});
-        if (!isNew && !unmeasuredOnBase && !unmeasuredOnLatestDay.contains(path))
+        if (!isNew && !unmeasuredOnBase
+            && (unmeasuredOnLatestDay.isEmpty() || !unmeasuredOnLatestDay.contains(path)))
             counted.insert(counted.cend(), path, change); // in order: appended at the end
     }
     sortByGrowth(

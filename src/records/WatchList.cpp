@@ -222,13 +222,16 @@ coveringWatchSetting(const QString &path, const WatchSettings &list, const Platf
 WatchListIndex::WatchListIndex(WatchSettings list, const PlatformProfile &profile)
     : m_list(std::move(list))
 {
-    for (qsizetype i = 0; i < m_list.size(); ++i) {
+    // Built from the last entry to the first, so that the first entry of a path is the one that
+    // stays, with one hash per key: the index is made for every growth report.
+    m_byPath.reserve(m_list.size());
+    m_byFolder.reserve(m_list.size());
+    for (qsizetype i = m_list.size() - 1; i >= 0; --i) {
         const QString &path = m_list.at(i).path;
-        m_byPath.insert(path, m_byPath.value(path, i));
-        const QString folder = withoutTrailingSlashes(path);
-        m_byFolder.insert(folder, m_byFolder.value(folder, i));
+        m_byPath.insert(path, i);
+        m_byFolder.insert(withoutTrailingSlashes(path), i);
         if (isExpandingParent(path, profile))
-            m_expandingByPath.insert(path, m_expandingByPath.value(path, i));
+            m_expandingByPath.insert(path, i);
     }
 }
 

@@ -204,6 +204,8 @@ TEST(WatchListDefaults, CoveringWatchSettingMapsMeasuredPathsToTheirEntry)
     const WatchSetting code{str("~/Library/Application Support/Code"), false};
     const WatchSetting config{str("~/.config"), true};
     const WatchSetting share{str("~/.local/share"), false};
+    const WatchSetting projectsOff{projects.path, false};
+    const WatchSetting configOff{config.path, false};
 
     struct Case
     {
@@ -261,6 +263,12 @@ TEST(WatchListDefaults, CoveringWatchSettingMapsMeasuredPathsToTheirEntry)
          str("~/Library/Application Support/Code"),
          std::nullopt},
         {"empty list", linux, {}, str("~/.config/Code"), std::nullopt},
+        {"the first of two equal entries", mac, {projects, projectsOff}, projects.path, projects},
+        {"the first of two equal expanding entries",
+         linux,
+         {configOff, config},
+         str("~/.config/Code"),
+         configOff},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
