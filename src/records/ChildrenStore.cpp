@@ -111,6 +111,13 @@ std::optional<QJsonObject> breakdownFileObject(const QByteArray &bytes, bool *re
     return document.object();
 }
 
+// A watched folder as the records name it: "~", "~/" and the rest, or an absolute path.
+bool isWatchedPathKey(const QString &key)
+{
+    return key == QLatin1String("~") || key.startsWith(QLatin1String("~/"))
+           || key.startsWith(QLatin1Char('/'));
+}
+
 } // namespace
 
 QByteArray encodeBreakdown(const Breakdown &breakdown, const QByteArray &previous)
@@ -151,10 +158,15 @@ bool looksLikeChildrenFile(const QByteArray &bytes)
         if (!isDayKey(day.key()) || !day.value().isObject())
             return false;
         const QJsonObject folders = day.value().toObject();
-        if (!std::all_of(folders.begin(), folders.end(), [](const QJsonValue &folder) {
-                return folder.isObject();
-            }))
-            return false;
+        for (auto folder = folders.begin(); folder != folders.end(); ++folder) {
+            if (!isWatchedPathKey(folder.key()) || !folder.value().isObject())
+                return false;
+            const QJsonObject children = folder.value().toObject();
+            if (!std::all_of(children.begin(), children.end(), [](const QJsonValue &child) {
+                    return LenientBytes::read(child).value.has_value();
+                }))
+                return false;
+        }
     }
     return true;
 }
