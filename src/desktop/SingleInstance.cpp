@@ -47,11 +47,11 @@ bool canWriteIn(const QString &folder)
     return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
 }
 
-// The program's folder in the user's state folder, made when missing; empty when it cannot be
-// made, or is not a folder of the user's own that the user can write.
-QString ownStateFolder()
+// The program's folder in `base`, made when missing; empty when it cannot be made, or is not a
+// folder of the user's own that the user can write.
+QString ownFolderIn(const QString &base)
 {
-    const QString folder = xdg::stateHome() + QStringLiteral("/Quillmere");
+    const QString folder = base + QStringLiteral("/Quillmere");
     if (!QDir().mkpath(folder))
         return {};
     struct stat status = {};
@@ -61,9 +61,18 @@ QString ownStateFolder()
     return folder;
 }
 
+// The program's folder in the user's state folder; when that cannot be had (a read-only mount,
+// another user's folder), the one in the user's data folder, where the records live. Empty when
+// neither can.
+QString ownStateFolder()
+{
+    const QString state = ownFolderIn(xdg::stateHome());
+    return state.isEmpty() ? ownFolderIn(xdg::dataHome()) : state;
+}
+
 // Where the socket and its lock file live: the user's runtime folder (the temporary folder when
-// there is none); when that cannot be written (a read-only mount), the program's state folder,
-// so that every copy still meets at one socket and one lock.
+// there is none); when that cannot be written (a read-only mount), the program's state folder
+// (or data folder), so that every copy still meets at one socket and one lock.
 struct InstanceFolder
 {
     QString path;
