@@ -229,12 +229,21 @@ bool SingleInstance::isListening() const
 void SingleInstance::start()
 {
     const InstanceFolder folder = instanceFolder();
-    if (!folder.unwritable.isEmpty()
-        && QFileInfo(socketPath(m_serverName)).absolutePath() == folder.path)
+    const bool inFolder = QFileInfo(socketPath(m_serverName)).absolutePath() == folder.path;
+    // The runtime folder the session names, when Qt put another in its place (a file or another
+    // user's folder there: Qt falls back to a folder in the temporary folder and says only why).
+    const QString named = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!folder.unwritable.isEmpty() && inFolder)
         log::logDefault(log::singleInstance,
                         QStringLiteral("実行時フォルダ %1 に書き込めないので、ソケットとロックを "
                                        "%2 に置く")
                             .arg(folder.unwritable, folder.path));
+    else if (inFolder && !named.isEmpty()
+             && QFileInfo(named).canonicalFilePath() != QFileInfo(folder.path).canonicalFilePath())
+        log::logDefault(log::singleInstance,
+                        QStringLiteral("実行時フォルダ %1 を使えないので、ソケットとロックを %2 "
+                                       "に置く")
+                            .arg(named, folder.path));
     const QString path = socketPath(m_serverName);
     if (path != m_serverName)
         log::logDefault(log::singleInstance,

@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include <pwd.h>
 #include <unistd.h>
 
 using namespace qm;
@@ -186,31 +187,35 @@ TEST(SingleInstance, ARuntimeFolderTooLongForASocketStillKeepsOneCopy)
 
 // A runtime folder that cannot be written, or a lock file that cannot be opened there: the
 // socket and the lock, or the lock alone, go to the program's state folder (its data folder when
-// the state folder cannot be written either), the log says so, and two real copies still leave
+// the state folder cannot be written either). A runtime folder that is a file: Qt's own fallback
+// folder takes them. In each case the log says where they went, and two real copies still leave
 // one, the newer.
 TEST(SingleInstance, WhereTheRuntimeFolderFailsTheStateFolderHoldsTheLock)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a read-only folder that root cannot write needs a read-only mount";
     const QString name = QStringLiteral("org.quillmere.Quillmere-") + QString::number(::getuid());
-    enum Folder { runtimeFolder, stateFolder, dataFolder };
+    enum Folder { runtimeFolder, stateFolder, dataFolder, qtFallbackFolder };
+    enum Runtime { readOnlyMount, lockFileIsAFolder, aRegularFile };
+    const passwd *user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
     const struct
     {
         const char *what;
-        bool readOnlyRuntime;
+        Runtime runtime;
         bool readOnlyState;
         Folder socketIn;
         Folder lockIn;
         QString logLine; // %1 the runtime folder, %2 the folder of the lock
     } rows[] = {
         {"aReadOnlyRuntimeFolder",
-         true,
+         readOnlyMount,
          false,
          stateFolder,
          stateFolder,
          QStringLiteral("実行時フォルダ %1 に書き込めないので、ソケットとロックを %2 に置く")},
         {"aLockFileThatCannotBeOpened", // a folder in its place
-         false,
+         lockFileIsAFolder,
          false,
          runtimeFolder,
          stateFolder,
@@ -218,25 +223,35 @@ TEST(SingleInstance, WhereTheRuntimeFolderFailsTheStateFolderHoldsTheLock)
              .replace(u"%3"_s, name)
              .replace(u"%4"_s, QString::fromLocal8Bit(std::strerror(EISDIR)))},
         {"readOnlyRuntimeAndStateFolders",
-         true,
+         readOnlyMount,
          true,
          dataFolder,
          dataFolder,
          QStringLiteral("実行時フォルダ %1 に書き込めないので、ソケットとロックを %2 に置く")},
+        {"aRuntimeFolderThatIsAFile", // Qt falls back to runtime-<user> in the temporary folder
+         aRegularFile,
+         false,
+         qtFallbackFolder,
+         qtFallbackFolder,
+         QStringLiteral("実行時フォルダ %1 を使えないので、ソケットとロックを %2 に置く")},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const QString runtimePath = dir.filePath(QStringLiteral("runtime"));
-        const QString folders[] = {runtimePath,
-                                   dir.filePath(QStringLiteral("state/Quillmere")),
-                                   dir.filePath(QStringLiteral("data/Quillmere"))};
+        const QString folders[] = {
+            runtimePath,
+            dir.filePath(QStringLiteral("state/Quillmere")),
+            dir.filePath(QStringLiteral("data/Quillmere")),
+            dir.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name))};
         std::optional<test::TemporaryMount> runtimeMount;
         std::optional<test::TemporaryMount> stateMount;
-        if (row.readOnlyRuntime) {
+        if (row.runtime == readOnlyMount) {
             runtimeMount.emplace(runtimePath, "quillmere-test", "mode=0700", MS_RDONLY);
             ASSERT_TRUE(runtimeMount->mounted) << std::strerror(errno);
+        } else if (row.runtime == aRegularFile) {
+            ASSERT_TRUE(test::writeFile(runtimePath, "not a folder"));
         } else {
             ASSERT_TRUE(QDir().mkpath(runtimePath + u'/' + name + QStringLiteral(".lock")));
             ASSERT_TRUE(QFile::setPermissions(
@@ -251,6 +266,7 @@ TEST(SingleInstance, WhereTheRuntimeFolderFailsTheStateFolderHoldsTheLock)
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimePath);
         environment.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("TMPDIR"), dir.path());
         QProcess newer;
         QByteArray said;
         ASSERT_NO_FATAL_FAILURE(startNewerAfterOlder(environment, newer, said));
