@@ -111,13 +111,6 @@ std::optional<QJsonObject> breakdownFileObject(const QByteArray &bytes, bool *re
     return document.object();
 }
 
-// A watched folder as the records name it: "~", "~/" and the rest, or an absolute path.
-bool isWatchedPathKey(const QString &key)
-{
-    return key == QLatin1String("~") || key.startsWith(QLatin1String("~/"))
-           || key.startsWith(QLatin1Char('/'));
-}
-
 } // namespace
 
 QByteArray encodeBreakdown(const Breakdown &breakdown, const QByteArray &previous)

@@ -142,6 +142,15 @@ TEST(RecordLinks, OnlyALinkToAFileOfOursIsWrittenThrough)
                                                                                    : QString();
          },
          false},
+        {"aJournalsEntries",
+         [](const QDir &folder, const RecordKind &) {
+             const QString target = folder.filePath(u"Documents/entries.json"_s);
+             return test::writeFile(target,
+                                    R"([{"date":"2026-03-11","entries":{"morning":"dentist"}}])")
+                        ? target
+                        : QString();
+         },
+         false},
         {"aCalendarsEvents",
          [](const QDir &folder, const RecordKind &) {
              const QString target = folder.filePath(u"Documents/events.json"_s);
