@@ -240,11 +240,11 @@ TEST(SingleInstance, WhereTheRuntimeFolderFailsTheStateFolderHoldsTheLock)
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const QString runtimePath = dir.filePath(QStringLiteral("runtime"));
-        const QString folders[] = {
-            runtimePath,
-            dir.filePath(QStringLiteral("state/Quillmere")),
-            dir.filePath(QStringLiteral("data/Quillmere")),
-            dir.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name))};
+        const QString folders[]
+            = {runtimePath,
+               dir.filePath(QStringLiteral("state/Quillmere")),
+               dir.filePath(QStringLiteral("data/Quillmere")),
+               dir.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name))};
         std::optional<test::TemporaryMount> runtimeMount;
         std::optional<test::TemporaryMount> stateMount;
         if (row.runtime == readOnlyMount) {

@@ -139,7 +139,7 @@ TEST(RecordLinks, OnlyALinkToAFileOfOursIsWrittenThrough)
          [](const QDir &folder, const RecordKind &) {
              const QString target = folder.filePath(u"Documents/training.json"_s);
              return test::writeFile(target, R"({"2026-03-11":{"run":{"km":5}}})") ? target
-                                                                                   : QString();
+                                                                                  : QString();
          },
          false},
         {"aJournalsEntries",
