@@ -47,11 +47,11 @@ bool canWriteIn(const QString &folder)
     return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
 }
 
-// The program's folder in the user's state folder, made when missing; empty when it cannot be
-// made, or is not a folder of the user's own that the user can write.
-QString ownStateFolder()
+// The program's folder in `base`, made when missing; empty when it cannot be made, or is not a
+// folder of the user's own that the user can write.
+QString ownFolderIn(const QString &base)
 {
-    const QString folder = xdg::stateHome() + QStringLiteral("/Quillmere");
+    const QString folder = base + QStringLiteral("/Quillmere");
     if (!QDir().mkpath(folder))
         return {};
     struct stat status = {};
@@ -61,9 +61,18 @@ QString ownStateFolder()
     return folder;
 }
 
+// The program's folder in the user's state folder; when that cannot be had (a read-only mount,
+// another user's folder), the one in the user's data folder, where the records live. Empty when
+// neither can.
+QString ownStateFolder()
+{
+    const QString state = ownFolderIn(xdg::stateHome());
+    return state.isEmpty() ? ownFolderIn(xdg::dataHome()) : state;
+}
+
 // Where the socket and its lock file live: the user's runtime folder (the temporary folder when
-// there is none); when that cannot be written (a read-only mount), the program's state folder,
-// so that every copy still meets at one socket and one lock.
+// there is none); when that cannot be written (a read-only mount), the program's state folder
+// (or data folder), so that every copy still meets at one socket and one lock.
 struct InstanceFolder
 {
     QString path;
@@ -220,12 +229,21 @@ bool SingleInstance::isListening() const
 void SingleInstance::start()
 {
     const InstanceFolder folder = instanceFolder();
-    if (!folder.unwritable.isEmpty()
-        && QFileInfo(socketPath(m_serverName)).absolutePath() == folder.path)
+    const bool inFolder = QFileInfo(socketPath(m_serverName)).absolutePath() == folder.path;
+    // The runtime folder the session names, when Qt put another in its place (a file or another
+    // user's folder there: Qt falls back to a folder in the temporary folder and says only why).
+    const QString named = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!folder.unwritable.isEmpty() && inFolder)
         log::logDefault(log::singleInstance,
                         QStringLiteral("実行時フォルダ %1 に書き込めないので、ソケットとロックを "
                                        "%2 に置く")
                             .arg(folder.unwritable, folder.path));
+    else if (inFolder && !named.isEmpty()
+             && QFileInfo(named).canonicalFilePath() != QFileInfo(folder.path).canonicalFilePath())
+        log::logDefault(log::singleInstance,
+                        QStringLiteral("実行時フォルダ %1 を使えないので、ソケットとロックを %2 "
+                                       "に置く")
+                            .arg(named, folder.path));
     const QString path = socketPath(m_serverName);
     if (path != m_serverName)
         log::logDefault(log::singleInstance,

@@ -151,10 +151,15 @@ bool looksLikeChildrenFile(const QByteArray &bytes)
         if (!isDayKey(day.key()) || !day.value().isObject())
             return false;
         const QJsonObject folders = day.value().toObject();
-        if (!std::all_of(folders.begin(), folders.end(), [](const QJsonValue &folder) {
-                return folder.isObject();
-            }))
-            return false;
+        for (auto folder = folders.begin(); folder != folders.end(); ++folder) {
+            if (!isWatchedPathKey(folder.key()) || !folder.value().isObject())
+                return false;
+            const QJsonObject children = folder.value().toObject();
+            if (!std::all_of(children.begin(), children.end(), [](const QJsonValue &child) {
+                    return LenientBytes::read(child).value.has_value();
+                }))
+                return false;
+        }
     }
     return true;
 }

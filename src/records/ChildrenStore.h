@@ -32,8 +32,8 @@ QByteArray encodeBreakdown(const Breakdown &breakdown, const QByteArray &previou
 std::optional<Breakdown> decodeBreakdown(const QByteArray &bytes);
 
 // Whether the text is a children file this program wrote: a JSON object whose keys are all day
-// keys ("2026-03-12") and whose values are all objects of objects (watched folders to their
-// children). `{}` is one: writing over it loses nothing.
+// keys ("2026-03-12") and whose values are all objects of watched folders ("~", "~/Music" or an
+// absolute path), each an object of byte counts. `{}` is one: writing over it loses nothing.
 bool looksLikeChildrenFile(const QByteArray &bytes);
 
 // Keeps today and the seven days before it (and any later keys), by text order of day keys.

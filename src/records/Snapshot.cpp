@@ -137,6 +137,12 @@ bool isDayKey(const QString &key)
     return QDate::fromString(key, Qt::ISODate).isValid();
 }
 
+bool isWatchedPathKey(const QString &key)
+{
+    return key == QLatin1String("~") || key.startsWith(QLatin1String("~/"))
+           || key.startsWith(QLatin1Char('/'));
+}
+
 std::optional<Snapshot> latestSnapshot(const QList<Snapshot> &snapshots)
 {
     return latestDatedUpTo(snapshots, std::nullopt);
@@ -311,8 +317,16 @@ bool looksLikeSnapshotsFile(const QByteArray &bytes)
     const QJsonArray elements = document.array();
     return std::all_of(elements.begin(), elements.end(), [](const QJsonValue &element) {
         const QJsonObject record = element.toObject();
-        return element.isObject() && record.value(key::date).isString()
-               && record.value(key::entries).isObject();
+        if (!element.isObject() || !record.value(key::date).isString()
+            || !record.value(key::entries).isObject())
+            return false;
+        const QJsonObject entries = record.value(key::entries).toObject();
+        for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+            if (!isWatchedPathKey(entry.key())
+                || !(entry.value().isDouble() || entry.value().isObject()))
+                return false;
+        }
+        return true;
     });
 }
 

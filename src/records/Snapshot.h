@@ -51,6 +51,10 @@ struct Snapshot
 // growth, history, prediction, metrics and the command-line tool.
 bool isDayKey(const QString &key);
 
+// Whether `key` names a watched folder as the records do: "~", "~/" and the rest, or an
+// absolute path.
+bool isWatchedPathKey(const QString &key);
+
 // The record with the greatest `date` (text order) among those with a real day key; the first
 // of several with that date.
 std::optional<Snapshot> latestSnapshot(const QList<Snapshot> &snapshots);
@@ -136,8 +140,9 @@ std::optional<QList<Snapshot>> decodeSnapshots(const QByteArray &bytes,
                                                SnapshotsOnFile *onFile = nullptr);
 
 // Whether the text is a records file this program wrote: a JSON array whose elements are all
-// objects with a text `date` and an `entries` object, as every record is written. `[]` is one:
-// writing over it loses nothing.
+// objects with a text `date` and an `entries` object, as every record is written, whose keys
+// are watched folders (isWatchedPathKey) and whose values are sizes (a number, or an object as a
+// later version may write). `[]` is one: writing over it loses nothing.
 bool looksLikeSnapshotsFile(const QByteArray &bytes);
 
 } // namespace qm

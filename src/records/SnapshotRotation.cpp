@@ -13,6 +13,8 @@ constexpr qint64 lastDailyAge = 30;
 constexpr qint64 lastWeeklyAge = 90;
 // The longest stretch between two records that counts in full towards their ages.
 constexpr qint64 longestCountedGap = 7;
+// A longer stretch without a record than this is a year-long gap (YearLongGaps).
+constexpr qint64 longestAgeingGap = 366;
 // How far after now a record may have been scanned before the clock counts as behind it.
 constexpr qint64 clockBehindToleranceSeconds = 3600;
 
@@ -68,7 +70,7 @@ QList<Snapshot> thin(const QList<Snapshot> &snapshots, const Calendar &calendar,
 }
 } // namespace
 
-QHash<QDate, qint64> recordedAges(const QList<QDate> &days, QDate today)
+QHash<QDate, qint64> recordedAges(const QList<QDate> &days, QDate today, YearLongGaps yearLongGaps)
 {
     QList<QDate> past;
     for (const QDate day : days) {
@@ -82,6 +84,8 @@ QHash<QDate, qint64> recordedAges(const QList<QDate> &days, QDate today)
     QDate newer = today;
     for (const QDate day : std::as_const(past)) {
         const qint64 gap = Calendar::wholeDaysBetween(day, newer);
+        if (gap > longestAgeingGap && yearLongGaps == YearLongGaps::startAgain)
+            age = 0;
         age += gap <= longestCountedGap ? gap : 1;
         ages.insert(day, age);
         newer = day;
@@ -98,7 +102,7 @@ rotateOnWrite(const QList<Snapshot> &snapshots, const QDateTime &now, const Cale
     QList<QDate> days;
     for (const Snapshot &snapshot : snapshots)
         days.append(dayOf(snapshot.date));
-    const QHash<QDate, qint64> ages = recordedAges(days, today);
+    const QHash<QDate, qint64> ages = recordedAges(days, today, YearLongGaps::startAgain);
     return thin(snapshots, calendar, [&](QDate day) -> std::optional<qint64> {
         // A record dated after today is kept as a daily one until its day comes.
         return day > today ? 0 : ages.value(day);

@@ -40,18 +40,30 @@ namespace SnapshotRotation {
 QList<Snapshot>
 rotate(const QList<Snapshot> &snapshots, const QDateTime &now, const Calendar &calendar);
 
+// What a stretch of more than a year between two recorded days does to the ages of the days
+// before it. Such a stretch is a clock that was years off on one side of it (or a machine unused
+// for over a year).
+enum class YearLongGaps {
+    countAsOneDay, // like any stretch over a week: the days recorded after it age the days before
+    startAgain,    // the days before it take the age one, however many days were recorded after
+};
+
 // The ages a write counts, in days before `today`, of the days in `days` up to `today`: the days
 // between two recorded days (and between the newest of them and today) count in full up to a
 // week; a longer stretch without a record counts as one day, whether the machine was off or the
 // clock jumped ahead. So a write never ages a record by more than the time the records
-// themselves cover, and a day under a wrong clock costs at most one day of ageing. A day is
-// never older here than by the calendar. Days after `today` get no age.
-QHash<QDate, qint64> recordedAges(const QList<QDate> &days, QDate today);
+// themselves cover. With YearLongGaps::startAgain a clock years ahead costs the days before the
+// jump at most one day of ageing however long it stays wrong. A day is never older here than by
+// the calendar. Days after `today` get no age.
+QHash<QDate, qint64> recordedAges(const QList<QDate> &days,
+                                  QDate today,
+                                  YearLongGaps yearLongGaps = YearLongGaps::countAsOneDay);
 
 // The retention a write of snapshots.json applies: rotate's tiers by the ages of recordedAges
-// (the days of the readable records, with today as the newest). Records dated after today are
-// kept whatever their date, and so is every record when `now` has no day. A day the time zone
-// skips (Samoa went from 29 to 31 December 2011) is a day like any other.
+// (the days of the readable records, with today as the newest; ages start again across a
+// year-long gap, so no number of days under a clock years ahead costs a record). Records dated
+// after today are kept whatever their date, and so is every record when `now` has no day. A day
+// the time zone skips (Samoa went from 29 to 31 December 2011) is a day like any other.
 QList<Snapshot>
 rotateOnWrite(const QList<Snapshot> &snapshots, const QDateTime &now, const Calendar &calendar);
 

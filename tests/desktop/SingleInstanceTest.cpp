@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include <pwd.h>
 #include <unistd.h>
 
 using namespace qm;
@@ -185,56 +186,94 @@ TEST(SingleInstance, ARuntimeFolderTooLongForASocketStillKeepsOneCopy)
 }
 
 // A runtime folder that cannot be written, or a lock file that cannot be opened there: the
-// socket and the lock, or the lock alone, go to the program's state folder, the log says so, and
-// two real copies still leave one, the newer.
+// socket and the lock, or the lock alone, go to the program's state folder (its data folder when
+// the state folder cannot be written either). A runtime folder that is a file: Qt's own fallback
+// folder takes them. In each case the log says where they went, and two real copies still leave
+// one, the newer.
 TEST(SingleInstance, WhereTheRuntimeFolderFailsTheStateFolderHoldsTheLock)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a read-only folder that root cannot write needs a read-only mount";
     const QString name = QStringLiteral("org.quillmere.Quillmere-") + QString::number(::getuid());
+    enum Folder { runtimeFolder, stateFolder, dataFolder, qtFallbackFolder };
+    enum Runtime { readOnlyMount, lockFileIsAFolder, aRegularFile };
+    const passwd *user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
     const struct
     {
         const char *what;
-        bool readOnly;
-        bool socketInState;
-        QString logLine; // %1 the runtime folder, %2 the state folder
+        Runtime runtime;
+        bool readOnlyState;
+        Folder socketIn;
+        Folder lockIn;
+        QString logLine; // %1 the runtime folder, %2 the folder of the lock
     } rows[] = {
         {"aReadOnlyRuntimeFolder",
-         true,
-         true,
+         readOnlyMount,
+         false,
+         stateFolder,
+         stateFolder,
          QStringLiteral("実行時フォルダ %1 に書き込めないので、ソケットとロックを %2 に置く")},
         {"aLockFileThatCannotBeOpened", // a folder in its place
+         lockFileIsAFolder,
          false,
-         false,
+         runtimeFolder,
+         stateFolder,
          QStringLiteral("ロックファイル %1/%3.lock を開けない (%4) ので %2/%3.lock を使う")
              .replace(u"%3"_s, name)
              .replace(u"%4"_s, QString::fromLocal8Bit(std::strerror(EISDIR)))},
+        {"readOnlyRuntimeAndStateFolders",
+         readOnlyMount,
+         true,
+         dataFolder,
+         dataFolder,
+         QStringLiteral("実行時フォルダ %1 に書き込めないので、ソケットとロックを %2 に置く")},
+        {"aRuntimeFolderThatIsAFile", // Qt falls back to runtime-<user> in the temporary folder
+         aRegularFile,
+         false,
+         qtFallbackFolder,
+         qtFallbackFolder,
+         QStringLiteral("実行時フォルダ %1 を使えないので、ソケットとロックを %2 に置く")},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const QString runtimePath = dir.filePath(QStringLiteral("runtime"));
-        const QString state = dir.filePath(QStringLiteral("state/Quillmere"));
-        std::optional<test::TemporaryMount> mount;
-        if (row.readOnly) {
-            mount.emplace(runtimePath, "quillmere-test", "mode=0700", MS_RDONLY);
-            ASSERT_TRUE(mount->mounted) << std::strerror(errno);
+        const QString folders[]
+            = {runtimePath,
+               dir.filePath(QStringLiteral("state/Quillmere")),
+               dir.filePath(QStringLiteral("data/Quillmere")),
+               dir.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name))};
+        std::optional<test::TemporaryMount> runtimeMount;
+        std::optional<test::TemporaryMount> stateMount;
+        if (row.runtime == readOnlyMount) {
+            runtimeMount.emplace(runtimePath, "quillmere-test", "mode=0700", MS_RDONLY);
+            ASSERT_TRUE(runtimeMount->mounted) << std::strerror(errno);
+        } else if (row.runtime == aRegularFile) {
+            ASSERT_TRUE(test::writeFile(runtimePath, "not a folder"));
         } else {
             ASSERT_TRUE(QDir().mkpath(runtimePath + u'/' + name + QStringLiteral(".lock")));
             ASSERT_TRUE(QFile::setPermissions(
                 runtimePath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         }
+        if (row.readOnlyState) {
+            stateMount.emplace(
+                dir.filePath(QStringLiteral("state")), "quillmere-test", "mode=0700", MS_RDONLY);
+            ASSERT_TRUE(stateMount->mounted) << std::strerror(errno);
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimePath);
         environment.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("TMPDIR"), dir.path());
         QProcess newer;
         QByteArray said;
         ASSERT_NO_FATAL_FAILURE(startNewerAfterOlder(environment, newer, said));
-        EXPECT_TRUE(said.contains(row.logLine.arg(runtimePath, state).toUtf8()))
+        EXPECT_TRUE(said.contains(row.logLine.arg(runtimePath, folders[row.lockIn]).toUtf8()))
             << said.toStdString();
-        EXPECT_TRUE(QFileInfo((row.socketInState ? state : runtimePath) + u'/' + name).exists());
-        EXPECT_TRUE(QFileInfo::exists(state + u'/' + name + QStringLiteral(".lock")));
+        EXPECT_TRUE(QFileInfo(folders[row.socketIn] + u'/' + name).exists());
+        EXPECT_TRUE(QFileInfo::exists(folders[row.lockIn] + u'/' + name + QStringLiteral(".lock")));
         newer.terminate();
         ASSERT_TRUE(newer.waitForFinished(5000));
     }

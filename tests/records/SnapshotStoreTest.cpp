@@ -161,6 +161,13 @@ TEST_F(SnapshotStoreTest, AWrongClockNeverCostsARecord)
          "2026-03-12",
          at("2026-03-12T09:30:00Z"),
          month + QStringList{u"2026-03-12"_s} + ahead},
+        // Ten years ahead for two days when today's record was already made (31 daily
+        // records): the days ahead still cost the month no more than one day.
+        {"yearsAheadAfterTodaysRecord",
+         month + QStringList{u"2026-03-12"_s} + ahead.mid(0, 1),
+         "2036-12-11",
+         at("2036-12-11T12:00:00Z"),
+         month + QStringList{u"2026-03-12"_s} + ahead},
         // Back after four months unused: the first days back age the autumn by a day each.
         {"firstDayBackAfterMonths",
          autumn,

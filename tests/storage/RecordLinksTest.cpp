@@ -125,6 +125,32 @@ TEST(RecordLinks, OnlyALinkToAFileOfOursIsWrittenThrough)
                                                                                     : QString();
          },
          false},
+        // Day keys over two levels of objects, as children.json has, but the second level is
+        // not watched folders and its values are not byte counts.
+        {"aJournalByDay",
+         [](const QDir &folder, const RecordKind &) {
+             const QString target = folder.filePath(u"Documents/journal.json"_s);
+             return test::writeFile(target, R"({"2026-03-11":{"morning":{"text":"dentist"}}})")
+                        ? target
+                        : QString();
+         },
+         false},
+        {"aTrainingLogByDay",
+         [](const QDir &folder, const RecordKind &) {
+             const QString target = folder.filePath(u"Documents/training.json"_s);
+             return test::writeFile(target, R"({"2026-03-11":{"run":{"km":5}}})") ? target
+                                                                                  : QString();
+         },
+         false},
+        {"aJournalsEntries",
+         [](const QDir &folder, const RecordKind &) {
+             const QString target = folder.filePath(u"Documents/entries.json"_s);
+             return test::writeFile(target,
+                                    R"([{"date":"2026-03-11","entries":{"morning":"dentist"}}])")
+                        ? target
+                        : QString();
+         },
+         false},
         {"aCalendarsEvents",
          [](const QDir &folder, const RecordKind &) {
              const QString target = folder.filePath(u"Documents/events.json"_s);
