@@ -11,7 +11,12 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm {
 
@@ -24,6 +29,7 @@ struct SinkState
     bool toStderr = true;
     QtMessageHandler previous = nullptr;
     bool installed = false;
+    bool refusalSaid = false; // that the log file's place holds a link or a FIFO, said once
 };
 
 SinkState &state()
@@ -35,11 +41,38 @@ SinkState &state()
 void rotateIfNeeded(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists() || info.size() < LogSink::rotationSize)
+    // A link in the log's place is left where it is, as nothing is written through it.
+    if (info.isSymLink() || !info.isFile() || info.size() < LogSink::rotationSize)
         return;
     const QString older = path + QStringLiteral(".1");
     QFile::remove(older);
     QFile::rename(path, older);
+}
+
+// Appends `bytes` to the log file at `path` (made when missing). Never through a link, and never
+// into anything but a regular file: a FIFO in its place would hold every thread that logs in
+// `open` for ever, and a link would carry our lines into a file that is not ours. False when the
+// place holds such a thing; a failure to write is not reported (there is nowhere to).
+bool appendToLogFile(const QString &path, const QByteArray &bytes)
+{
+    const int file = ::open(QFile::encodeName(path).constData(),
+                            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                            0600);
+    if (file < 0)
+        return errno != ELOOP && errno != ENXIO;
+    struct stat status = {};
+    const bool regular = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode);
+    for (qsizetype done = 0; regular && done < bytes.size();) {
+        const ssize_t written
+            = ::write(file, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        done += written;
+    }
+    ::close(file);
+    return regular;
 }
 
 void handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
@@ -57,9 +90,12 @@ void handleMessage(QtMsgType type, const QMessageLogContext &context, const QStr
     if (!s.path.isEmpty()) {
         rotateIfNeeded(s.path);
         QDir().mkpath(QFileInfo(s.path).absolutePath());
-        QFile file(s.path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-            file.write(bytes);
+        if (!appendToLogFile(s.path, bytes) && !s.refusalSaid) {
+            s.refusalSaid = true;
+            const QByteArray said = "Quillmere: " + QFile::encodeName(s.path)
+                                    + " is a link or not a regular file; no log is written there\n";
+            std::fwrite(said.constData(), 1, size_t(said.size()), stderr);
+        }
     }
     if (type == QtFatalMsg)
         std::abort();
@@ -78,6 +114,7 @@ void LogSink::install(const QString &logFilePath, bool alsoToStderr)
     {
         QMutexLocker locker(&s.mutex);
         s.path = logFilePath;
+        s.refusalSaid = false;
         s.toStderr = alsoToStderr;
     }
     if (!s.installed) {

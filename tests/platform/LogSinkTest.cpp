@@ -10,6 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace qm;
 
 TEST(Log, CategoriesLiveUnderTheApplicationIdentifier)
@@ -63,6 +70,43 @@ TEST(LogSink, WritesOneLinePerMessageAndRotates)
     EXPECT_EQ(QFileInfo(path + QStringLiteral(".1")).size(), LogSink::rotationSize);
     EXPECT_TRUE(QString::fromUtf8(test::readFile(path)).contains(QStringLiteral("after rotation")));
     EXPECT_LT(QFileInfo(path).size(), 200);
+}
+
+// What the user (or anyone) put in the log file's place: nothing is written through a link, and a
+// FIFO holds no thread that logs. Each message is sent from another thread, so that a writer
+// stuck in `open` fails the test instead of hanging it.
+TEST(LogSink, NothingIsWrittenThroughALinkAndAFifoHoldsNothingUp)
+{
+    const struct
+    {
+        const char *what;
+        bool fifo;
+    } rows[] = {{"aLinkToAFileOfTheUsers", false}, {"aFifo", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Quillmere.log"));
+        const QString diary = dir.filePath(QStringLiteral("diary.txt"));
+        ASSERT_TRUE(test::writeFile(diary, "dear diary\n"));
+        if (row.fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link(diary, path));
+        LogSink::install(path, false);
+        auto logged = std::async(std::launch::async,
+                                 [] { log::logDefault(log::records, QStringLiteral("a line")); });
+        const bool done = logged.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!done && row.fifo) {
+            // Lets the stuck writer go before the test fails.
+            const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+            logged.wait();
+            ::close(reader);
+        }
+        LogSink::uninstall();
+        EXPECT_TRUE(done) << "the message was still being written after 5 s";
+        EXPECT_EQ(test::readFile(diary), "dear diary\n");
+        EXPECT_EQ(QFileInfo(path).isSymLink(), !row.fifo);
+    }
 }
 
 TEST(LogSink, DefaultPathFollowsXdgStateHome)
