@@ -64,7 +64,7 @@ QString ownFolderIn(const QString &base)
 // The program's folder in the user's state folder; when that cannot be had (a read-only mount,
 // another user's folder), the one in the user's data folder, where the records live. Empty when
 // neither can.
-QString ownStateFolder()
+QString ownFallbackFolder()
 {
     const QString state = ownFolderIn(xdg::stateHome());
     return state.isEmpty() ? ownFolderIn(xdg::dataHome()) : state;
@@ -85,7 +85,7 @@ InstanceFolder instanceFolder()
     const QString folder = runtime.isEmpty() ? QDir::tempPath() : runtime;
     if (canWriteIn(folder))
         return {folder, {}};
-    const QString state = ownStateFolder();
+    const QString state = ownFallbackFolder();
     if (state.isEmpty())
         return {folder, {}};
     return {state, folder};
@@ -128,7 +128,7 @@ int SingleInstance::openLockFile(const QString &serverName)
     if (descriptor >= 0)
         return descriptor;
     const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-    const QString state = ownStateFolder();
+    const QString state = ownFallbackFolder();
     const QString fallback = state + QLatin1Char('/') + QFileInfo(socketPath(serverName)).fileName()
                              + QStringLiteral(".lock");
     if (!state.isEmpty() && fallback != path)

@@ -1,5 +1,6 @@
 #include "records/Snapshot.h"
 
+#include "platform/Calendar.h"
 #include "platform/Log.h"
 #include "settings/JsonMerge.h"
 #include "settings/LenientJson.h"
@@ -135,6 +136,11 @@ bool isDayKey(const QString &key)
             return false;
     }
     return QDate::fromString(key, Qt::ISODate).isValid();
+}
+
+QDate dayOfKey(const QString &key)
+{
+    return isDayKey(key) ? Calendar::dayFromKey(key) : QDate();
 }
 
 bool isWatchedPathKey(const QString &key)

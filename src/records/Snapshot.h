@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -50,6 +51,9 @@ struct Snapshot
 // written by something else) stays in the file but is left out of every reading: "latest",
 // growth, history, prediction, metrics and the command-line tool.
 bool isDayKey(const QString &key);
+
+// The day a day key (isDayKey) names; invalid for any other text.
+QDate dayOfKey(const QString &key);
 
 // Whether `key` names a watched folder as the records do: "~", "~/" and the rest, or an
 // absolute path.

@@ -18,12 +18,6 @@ constexpr qint64 longestAgeingGap = 366;
 // How far after now a record may have been scanned before the clock counts as behind it.
 constexpr qint64 clockBehindToleranceSeconds = 3600;
 
-// The local day a day key names; invalid when it names none.
-QDate dayOf(const QString &key)
-{
-    return Calendar::dayFromKey(key);
-}
-
 // The three tiers: age up to 30 days daily, 31 to 90 days the earliest record of each calendar
 // week, older dropped. `ageOf` gives the age of a record's day, or nothing to drop the record.
 template<typename AgeOf>
@@ -33,7 +27,7 @@ QList<Snapshot> thin(const QList<Snapshot> &snapshots, const Calendar &calendar,
     QList<Snapshot> weekly;
     QHash<WeekKey, qsizetype> heldForWeek; // week -> index in `weekly`
     for (const Snapshot &snapshot : snapshots) {
-        const QDate day = dayOf(snapshot.date);
+        const QDate day = dayOfKey(snapshot.date);
         const std::optional<qint64> age = day.isValid() ? ageOf(day) : std::nullopt;
         if (!age)
             continue;
@@ -101,7 +95,7 @@ rotateOnWrite(const QList<Snapshot> &snapshots, const QDateTime &now, const Cale
         return snapshots;
     QList<QDate> days;
     for (const Snapshot &snapshot : snapshots)
-        days.append(dayOf(snapshot.date));
+        days.append(dayOfKey(snapshot.date));
     const QHash<QDate, qint64> ages = recordedAges(days, today, YearLongGaps::startAgain);
     return thin(snapshots, calendar, [&](QDate day) -> std::optional<qint64> {
         // A record dated after today is kept as a daily one until its day comes.
@@ -125,7 +119,7 @@ std::optional<QString> replacementRefusal(const QList<Snapshot> &stored,
         return std::nullopt;
     const QDateTime latestPlausible = now.addSecs(clockBehindToleranceSeconds);
     for (const Snapshot &snapshot : stored) {
-        const QDate day = dayOf(snapshot.date);
+        const QDate day = dayOfKey(snapshot.date);
         if (!day.isValid() || day < today
             || Calendar::wholeDaysBetween(today, day) > longestCountedGap || !snapshot.scannedAt)
             continue;

@@ -71,15 +71,12 @@ Result<Breakdown> writeDayBreakdown(const ChildrenStore &store,
     // clock ages the breakdowns by one day, and days after today stay. A key that is no day key
     // ("not-a-date", "2026-3-5") is never read and never aged: it stays as it was.
     const QDate today = calendar.localDate(now);
-    const auto dayOf = [](const QString &key) {
-        return isDayKey(key) ? Calendar::dayFromKey(key) : QDate();
-    };
     QList<QDate> days;
     for (const QString &key : breakdown.keys())
-        days.append(dayOf(key));
+        days.append(dayOfKey(key));
     const QHash<QDate, qint64> ages = SnapshotRotation::recordedAges(days, today);
     for (auto it = breakdown.begin(); it != breakdown.end();) {
-        const QDate day = dayOf(it.key());
+        const QDate day = dayOfKey(it.key());
         it = day.isValid() && ages.value(day) >= breakdownDays ? breakdown.erase(it)
                                                                : std::next(it);
     }
