@@ -79,6 +79,13 @@ const RecordKind kinds[] = {
 
 TEST(RecordLinks, OnlyALinkToAFileOfOursIsWrittenThrough)
 {
+    // Another program's file (or the user's own) with `content` at `relative` in the folder.
+    const auto foreignFile = [](const QString &relative, const QByteArray &content) {
+        return [relative, content](const QDir &folder, const RecordKind &) {
+            const QString target = folder.filePath(relative);
+            return test::writeFile(target, content) ? target : QString();
+        };
+    };
     const struct
     {
         const char *name;
@@ -98,66 +105,32 @@ TEST(RecordLinks, OnlyALinkToAFileOfOursIsWrittenThrough)
              return test::writeFile(target, kind.ours) ? target : QString();
          },
          true},
-        {"aDiary",
-         [](const QDir &folder, const RecordKind &) {
-             const QString target = folder.filePath(u"Documents/diary.json"_s);
-             return test::writeFile(target, "dear diary") ? target : QString();
-         },
-         false},
+        {"aDiary", foreignFile(u"Documents/diary.json"_s, "dear diary"), false},
         {"anotherProgramsConfig",
-         [](const QDir &folder, const RecordKind &) {
-             const QString target = folder.filePath(u".config/other/config.json"_s);
-             return test::writeFile(target, R"({"token":"s3cret","x":{}})") ? target : QString();
-         },
+         foreignFile(u".config/other/config.json"_s, R"({"token":"s3cret","x":{}})"),
          false},
         // Other programs' files of the shapes of ours.
         {"anotherProgramsAccounts",
-         [](const QDir &folder, const RecordKind &) {
-             const QString target = folder.filePath(u".config/other/accounts.json"_s);
-             return test::writeFile(target, R"({"accounts":{"a":{"token":"x"}}})") ? target
-                                                                                   : QString();
-         },
+         foreignFile(u".config/other/accounts.json"_s, R"({"accounts":{"a":{"token":"x"}}})"),
          false},
         {"aNoteForEachDay",
-         [](const QDir &folder, const RecordKind &) {
-             const QString target = folder.filePath(u"Documents/days.json"_s);
-             return test::writeFile(target, R"({"2026-03-11":{"note":"dentist"}})") ? target
-                                                                                    : QString();
-         },
+         foreignFile(u"Documents/days.json"_s, R"({"2026-03-11":{"note":"dentist"}})"),
          false},
         // Day keys over two levels of objects, as children.json has, but the second level is
         // not watched folders and its values are not byte counts.
         {"aJournalByDay",
-         [](const QDir &folder, const RecordKind &) {
-             const QString target = folder.filePath(u"Documents/journal.json"_s);
-             return test::writeFile(target, R"({"2026-03-11":{"morning":{"text":"dentist"}}})")
-                        ? target
-                        : QString();
-         },
+         foreignFile(u"Documents/journal.json"_s,
+                     R"({"2026-03-11":{"morning":{"text":"dentist"}}})"),
          false},
         {"aTrainingLogByDay",
-         [](const QDir &folder, const RecordKind &) {
-             const QString target = folder.filePath(u"Documents/training.json"_s);
-             return test::writeFile(target, R"({"2026-03-11":{"run":{"km":5}}})") ? target
-                                                                                  : QString();
-         },
+         foreignFile(u"Documents/training.json"_s, R"({"2026-03-11":{"run":{"km":5}}})"),
          false},
         {"aJournalsEntries",
-         [](const QDir &folder, const RecordKind &) {
-             const QString target = folder.filePath(u"Documents/entries.json"_s);
-             return test::writeFile(target,
-                                    R"([{"date":"2026-03-11","entries":{"morning":"dentist"}}])")
-                        ? target
-                        : QString();
-         },
+         foreignFile(u"Documents/entries.json"_s,
+                     R"([{"date":"2026-03-11","entries":{"morning":"dentist"}}])"),
          false},
         {"aCalendarsEvents",
-         [](const QDir &folder, const RecordKind &) {
-             const QString target = folder.filePath(u"Documents/events.json"_s);
-             return test::writeFile(target, R"([{"date":"2026-03-11","title":"dentist"}])")
-                        ? target
-                        : QString();
-         },
+         foreignFile(u"Documents/events.json"_s, R"([{"date":"2026-03-11","title":"dentist"}])"),
          false},
         {"nothing",
          [](const QDir &folder, const RecordKind &) { return folder.filePath(u"gone.json"_s); },
